@@ -1,0 +1,115 @@
+#include "fake_file_system.h"
+
+#include <string.h>
+
+struct FileStream {
+  std::string key;
+  OpenMode mode;
+  size_t position;
+};
+
+std::string FakeFileSystem::Key(const std::string& path) {
+  std::string k = path;
+  for (char& c : k)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  while (k.size() > 3 && k.back() == '\\') k.pop_back();
+  return k;
+}
+
+void FakeFileSystem::AddFile(const std::string& path, const std::string& bytes) {
+  files[Key(path)] = bytes;
+  names[Key(path)] = path;
+}
+void FakeFileSystem::AddFolder(const std::string& path) {
+  folders.insert(Key(path));
+  names[Key(path)] = path;
+}
+bool FakeFileSystem::HasFile(const std::string& path) const { return files.count(Key(path)) != 0; }
+bool FakeFileSystem::HasFolder(const std::string& path) const { return folders.count(Key(path)) != 0; }
+std::string FakeFileSystem::FileBytes(const std::string& path) const {
+  auto it = files.find(Key(path));
+  return it == files.end() ? std::string() : it->second;
+}
+void FakeFileSystem::Remove(const std::string& path) {
+  files.erase(Key(path));
+  folders.erase(Key(path));
+}
+
+PathState FakeFileSystem::TestPath(const char* path) {
+  std::string k = Key(path);
+  if (inaccessible.count(k)) return kPathInaccessible;
+  return files.count(k) || folders.count(k) ? kPathExists : kPathMissing;
+}
+
+FileStream* FakeFileSystem::Open(const char* path, OpenMode mode) {
+  std::string k = Key(path);
+  if (unopenable.count(k) || folders.count(k)) return 0;
+  if (mode == kOpenRead) {
+    if (!files.count(k)) return 0;
+  } else {
+    if (readOnly.count(k)) return 0;
+    // The folder must exist, as on Windows.
+    size_t slash = k.rfind('\\');
+    if (slash != std::string::npos && slash > 2 && !folders.count(k.substr(0, slash))) return 0;
+    if (mode == kOpenWrite || !files.count(k)) files[k] = std::string();
+    if (!names.count(k)) names[k] = path;
+  }
+  ++open_;
+  return new FileStream{k, mode, mode == kOpenAppend ? files[k].size() : 0};
+}
+
+int FakeFileSystem::Read(FileStream* stream, void* buffer, int size) {
+  const std::string& bytes = files[stream->key];
+  auto fault = readErrorAt.find(stream->key);
+  size_t end = bytes.size();
+  if (fault != readErrorAt.end() && (size_t)fault->second < end) {
+    if (stream->position >= (size_t)fault->second) return -1;
+    end = fault->second;
+  }
+  size_t n = end - stream->position < (size_t)size ? end - stream->position : (size_t)size;
+  memcpy(buffer, bytes.data() + stream->position, n);
+  stream->position += n;
+  return (int)n;
+}
+
+int FakeFileSystem::Write(FileStream* stream, const void* data, int size) {
+  int n = size;
+  if (diskSpace >= 0 && n > diskSpace) n = (int)diskSpace;
+  if (diskSpace >= 0) diskSpace -= n;
+  std::string& bytes = files[stream->key];
+  if (stream->mode == kOpenAppend) stream->position = bytes.size();
+  bytes.replace(stream->position, n, (const char*)data, n);
+  stream->position += n;
+  return n;
+}
+
+void FakeFileSystem::Close(FileStream* stream) {
+  --open_;
+  delete stream;
+}
+
+int FakeFileSystem::CreateFolder(const char* path) {
+  std::string k = Key(path);
+  if (failCreateFolder || folders.count(k) || files.count(k)) return 0;
+  size_t slash = k.rfind('\\');
+  if (slash != std::string::npos && slash > 2 && !folders.count(k.substr(0, slash))) return 0;
+  AddFolder(path);
+  return 1;
+}
+
+int FakeFileSystem::SetNormalAttributes(const char* path) {
+  std::string k = Key(path);
+  if (!files.count(k) && !folders.count(k)) return 0;
+  readOnly.erase(k);
+  return 1;
+}
+
+int FakeFileSystem::CopyFileOver(const char* from, const char* to) {
+  std::string f = Key(from), t = Key(to);
+  if (!files.count(f) || readOnly.count(t)) return 0;
+  size_t slash = t.rfind('\\');
+  if (slash != std::string::npos && slash > 2 && !folders.count(t.substr(0, slash))) return 0;
+  files[t] = files[f];
+  if (!names.count(t)) names[t] = to;
+  return 1;
+}

@@ -1,0 +1,54 @@
+// Processes for native tests. The two exits throw FakeExit, which unwinds to
+// the test the way the process would have ended there.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+#include "../processes.h"
+
+struct FakeExit {
+  int code;
+  bool normal;  // ExitNormally (global destructors would run) or ExitNow
+};
+
+struct FakeStartedProgram {
+  std::string application;
+  bool hasCommandLine;
+  std::string commandLine;
+  int inheritHandles;
+  unsigned creationFlags;
+  bool hasCurrentFolder;
+  std::string currentFolder;
+};
+
+class FakeProcesses : public Processes {
+ public:
+  std::string modulePath = "D:\\installer.exe";
+  std::string windowsFolder = "C:\\WINDOWS";
+  std::string currentFolder;
+  bool startFails = false;
+  std::vector<FakeStartedProgram> started;
+  std::vector<void*> waitedFor;
+  std::vector<void*> closed;
+  std::set<std::string> mutexes;  // the kernel's named objects
+  std::vector<std::string> released;
+  int pauses = 0;
+  // Called at every Pause: lets a test make the world change while a loop waits.
+  void (*onPause)(FakeProcesses*) = 0;
+
+  int GetModulePath(char* out, int size) override;
+  int GetWindowsFolder(char* out, int size) override;
+  int SetCurrentFolder(const char* path) override;
+  void Pause(int milliseconds) override;
+  int StartProgram(const ProgramStart& start, StartedProgram* result) override;
+  void WaitForProgram(void* process) override;
+  void CloseHandle(void* handle) override;
+  void ExitNow(int code) override;
+  void ExitNormally(int code) override;
+  int MutexExists(const char* name) override;
+  void* CreateNamedMutex(const char* name) override;
+  void ReleaseNamedMutex(void* mutex) override;
+
+ private:
+  std::vector<std::string> mutexNames_;
+};

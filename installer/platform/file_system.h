@@ -1,0 +1,40 @@
+// Files and folders as the installer's logic reaches them. Streams are byte
+// streams; text mode is layered on top (text_file.h) in the same way on every
+// platform.
+#pragma once
+
+struct FileStream;
+
+enum OpenMode {
+  kOpenRead,    // "rb"
+  kOpenWrite,   // "wb": created or emptied
+  kOpenAppend,  // "ab": created when missing
+};
+
+// The run-time library's existence test (access with mode 0).
+enum PathState {
+  kPathExists,
+  kPathMissing,       // errno ENOENT
+  kPathInaccessible,  // any other reason
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() {}
+  virtual PathState TestPath(const char* path) = 0;
+  virtual FileStream* Open(const char* path, OpenMode mode) = 0;  // 0 when it cannot be opened
+  // Bytes read, 0 at the end of the file, -1 on a read error.
+  virtual int Read(FileStream* stream, void* buffer, int size) = 0;
+  // Bytes written; fewer than size when the disk is full.
+  virtual int Write(FileStream* stream, const void* data, int size) = 0;
+  virtual void Close(FileStream* stream) = 0;
+  virtual int CreateFolder(const char* path) = 0;           // CreateDirectoryA, 1 on success
+  virtual int SetNormalAttributes(const char* path) = 0;    // SetFileAttributesA(FILE_ATTRIBUTE_NORMAL)
+  virtual int CopyFileOver(const char* from, const char* to) = 0;  // CopyFileA, overwriting
+};
+
+// The file system in use: the Windows one in the program, a fake in tests.
+FileSystem& Files();
+void UseFiles(FileSystem* files);
+
+inline int PathExists(const char* path) { return Files().TestPath(path) == kPathExists; }

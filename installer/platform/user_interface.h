@@ -1,0 +1,17 @@
+// Message boxes: the only way the installer's logic speaks to the user.
+#pragma once
+
+typedef void* WindowHandle;
+
+// The Windows values, so the Windows side passes them through unchanged.
+enum MessageBoxType { kMbOk = 0x0, kMbOkCancel = 0x1, kMbYesNo = 0x4 };
+enum MessageBoxAnswer { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() {}
+  virtual int MessageBox(WindowHandle owner, const char* text, const char* title, unsigned type) = 0;
+};
+
+UserInterface& Ui();
+void UseUi(UserInterface* ui);

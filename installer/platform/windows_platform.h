@@ -1,0 +1,4 @@
+// Points the platform interfaces at the real Windows implementations.
+#pragma once
+
+void UseWindowsPlatform();

@@ -1,0 +1,61 @@
+#include "messages.h"
+
+const char kTitleError[] = "エラー";
+const char kTitleStartError[] = "起動エラー";
+const char kTitleDirectXConfirm[] = "DirectXインストール確認";
+const char kTitleRunConfirm[] = "実行確認";
+const char kTitleUninstallConfirm[] = "アンインストールの確認";
+const char kTitleUninstallDone[] = "アンインストール完了確認";
+const char kTitleUninstallFailed[] = "アンインストール失敗";
+const char kTitleInstallError[] = "インストールエラー";
+const char kTitleCreateFolderConfirm[] = "インストールフォルダ作成確認";
+const char kTitleFolderConfirm[] = "インストールフォルダ確認";
+const char kTitleChangeDisc[] = "ドライブ入替確認";
+const char kTitleBreakOffConfirm[] = "インストール中断確認";
+const char kTitleCopying[] = "ファイルをコピーしています";
+const char kTitleLogReadFailed[] = "インストールログ読込失敗";
+const char kTitleFolderPicker[] = "インストールフォルダの選択";
+
+const char kMsgTwoAtOnce[] = "同時に二つ実行しないでください";
+const char kMsgTempFolderFailed[] = "一時フォルダ\"%s\"が作れません。";
+const char kMsgArgumentTooLong[] = "起動時に渡されたパスが長すぎます（255バイトまで）。";
+
+const char kMsgNoCaption[] = "caption文が見つかりません。";
+const char kMsgNoMaker[] = "maker文が見つかりません。";
+const char kMsgNoTitleOrBland[] = "title文もしくはbland文が見つかりません。";
+const char kMsgStringExpected[] = "文字列が来るべきところに文字列が来ませんでした。";
+const char kMsgStringUnclosed[] = "文字列が２行に渡るか途中で終わっています。";
+const char kMsgCommaExpected[] = "コンマが来るべきところにコンマがありません";
+const char kMsgArrowExpected[] = "->が来るべきところに->がありません";
+const char kMsgInstallTxtOpen[] = "install.txtが開けませんでした。";
+const char kMsgValueTooLong[] = "%s文の文字列が長すぎます。";
+const char kMsgWordTooLong[] = "%s文を探す途中で長すぎる語が見つかりました。";
+
+const char kMsgAskDirectX[] = "DirectXをインストールしますか？";
+const char kMsgAskUninstall[] = "%sをアンインストールします。よろしいですか？";
+const char kMsgUninstalled[] = "アンインストールしました。";
+const char kMsgUninstallFailed[] = "アンインストールに失敗しました。レジストリのインストール情報を削除しますか？";
+const char kMsgKeyPathTooLong[] = "bland文とtitle文の文字列が合わせて長すぎます。";
+
+const char kFmtDialogTitle[] = "%sのインストール";
+const char kMsgNoFileList0[] = "filelist0.txtがありません。";
+const char kFmtOptionEntry[] = "%s (%dMb必要)";
+const char kMsgNotAbsolute[] = "インストール先は絶対パスで指定してください。";
+const char kMsgAskCreateFolder[] = "フォルダ\"%s\"を作成します。よろしいですか？";
+const char kMsgCreateFolderFailed[] = "フォルダ\"%s\"の作成に失敗しました。";
+const char kMsgAskInstallHere[] = "フォルダ\"%s\"にインストールします。よろしいですか？";
+const char kMsgCannotOpen[] = "\"%s\"が開けません。";
+const char kMsgCopyFailed[] = "ファイルのコピーが正常に行われませんでした。";
+const char kMsgPathTooLong[] = "パス\"%s\"が長すぎます。";
+
+const char kMsgTooManyShortcuts[] = "ショートカットは５つまでしか作れません。";
+const char kMsgFileListError[] = "ファイルリストにエラーがあります。";
+const char kMsgInsertDisc[] = "ドライブ%cに「%s」を入れてＯＫを押してください。";
+const char kMsgAskBreakOff[] = "インストールを中断しますか？";
+
+const char kMsgSourceInaccessible[] = "コピー元フォルダ\"%s\"にアクセス出来ません。";
+const char kMsgSubfolders[] = "コピー元フォルダにサブフォルダがあります。サブフォルダのコピーはサポートしていません。";
+const char kMsgDiskFull[] = "ファイルが書き込めません。空き容量が足りません。";
+
+const char kMsgLogCannotCreate[] = "インストールログが作れません。";
+const char kMsgLogCannotRead[] = "インストールログが読めません。";

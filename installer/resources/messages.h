@@ -1,0 +1,71 @@
+// Every text the installer shows, in one place. The sources are UTF-8; the
+// compiler stores them as Shift-JIS (code page 932) bytes.
+#pragma once
+
+// Titles
+extern const char kTitleError[];            // エラー
+extern const char kTitleStartError[];       // 起動エラー
+extern const char kTitleDirectXConfirm[];
+extern const char kTitleRunConfirm[];
+extern const char kTitleUninstallConfirm[];
+extern const char kTitleUninstallDone[];
+extern const char kTitleUninstallFailed[];
+extern const char kTitleInstallError[];
+extern const char kTitleCreateFolderConfirm[];
+extern const char kTitleFolderConfirm[];
+extern const char kTitleChangeDisc[];
+extern const char kTitleBreakOffConfirm[];
+extern const char kTitleCopying[];
+extern const char kTitleLogReadFailed[];
+extern const char kTitleFolderPicker[];
+
+// Start-up
+extern const char kMsgTwoAtOnce[];
+extern const char kMsgTempFolderFailed[];   // %s: the temp folder
+extern const char kMsgArgumentTooLong[];
+
+// install.txt and the tokenizer
+extern const char kMsgNoCaption[];
+extern const char kMsgNoMaker[];
+extern const char kMsgNoTitleOrBland[];
+extern const char kMsgStringExpected[];
+extern const char kMsgStringUnclosed[];
+extern const char kMsgCommaExpected[];
+extern const char kMsgArrowExpected[];
+extern const char kMsgInstallTxtOpen[];
+extern const char kMsgValueTooLong[];       // %s: the statement's keyword
+extern const char kMsgWordTooLong[];        // %s: the statement's keyword
+
+// Main dialog
+extern const char kMsgAskDirectX[];
+extern const char kMsgAskUninstall[];       // %s: caption
+extern const char kMsgUninstalled[];
+extern const char kMsgUninstallFailed[];
+extern const char kMsgKeyPathTooLong[];
+
+// Install options dialog
+extern const char kFmtDialogTitle[];        // %s: caption
+extern const char kMsgNoFileList0[];
+extern const char kFmtOptionEntry[];        // %s: name, %d: size
+extern const char kMsgNotAbsolute[];
+extern const char kMsgAskCreateFolder[];    // %s: folder
+extern const char kMsgCreateFolderFailed[]; // %s: folder
+extern const char kMsgAskInstallHere[];     // %s: folder
+extern const char kMsgCannotOpen[];         // %s: path
+extern const char kMsgCopyFailed[];
+extern const char kMsgPathTooLong[];        // %s: the path that would not fit
+
+// File lists
+extern const char kMsgTooManyShortcuts[];
+extern const char kMsgFileListError[];
+extern const char kMsgInsertDisc[];         // %c: drive letter, %s: disc name
+extern const char kMsgAskBreakOff[];
+
+// Copy
+extern const char kMsgSourceInaccessible[]; // %s: source folder
+extern const char kMsgSubfolders[];
+extern const char kMsgDiskFull[];
+
+// Install log
+extern const char kMsgLogCannotCreate[];
+extern const char kMsgLogCannotRead[];

@@ -1,0 +1,1 @@
+extern "C" int TapwatchPlaceholder() { return 0; }

@@ -1,0 +1,1 @@
+extern "C" int WhirlPlaceholder() { return 0; }

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs one Windows program under 32-bit Wine the way the tests need it:
+# code page 932, a fresh prefix copied from a cached template (so no test sees
+# what an earlier one left in the registry or the Windows folder), drive D:
+# mapped to an empty folder for disc images, and a private Xvfb display.
+# Exit code: the program's.
+#   DEXO_WINE_DISPLAY=host  use the caller's $DISPLAY instead of a private Xvfb
+#   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${DEXO_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dexo-wine}
+version=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
+template=$cache/template-$version
+
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+
+make_template() {
+  mkdir -p "$cache"
+  exec 9>"$cache/lock"
+  flock 9
+  if [ ! -f "$template/.ready" ]; then
+    rm -rf "$template"
+    WINEPREFIX=$template wineboot -i >/dev/null 2>&1
+    # Without a window manager Wine waits about 2 s at every window close
+    # unless its X11 driver leaves the windows unmanaged.
+    WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    WINEPREFIX=$template wineserver -w
+    touch "$template/.ready"
+  fi
+  flock -u 9
+}
+[ -f "$template/.ready" ] || make_template
+
+run=$(mktemp -d "${TMPDIR:-/tmp}/dexo-wine.XXXXXX")
+export WINEPREFIX=$run/prefix
+cp -a "$template" "$WINEPREFIX"
+mkdir -p "$run/disc"
+ln -sfn "$run/disc" "$WINEPREFIX/dosdevices/d:"
+export DEXO_DISC_DIR=$run/disc
+
+xpid=
+if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
+  exec 8< <(Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>&1 2>/dev/null & echo "pid $!"; wait)
+  read -r _ xpid <&8
+  read -r dnum <&8
+  export DISPLAY=:$dnum
+fi
+
+wine "$@"
+rc=$?
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+[ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+if [ -n "${DEXO_WINE_KEEP:-}" ]; then
+  echo "wine-run: kept $run" >&2
+else
+  rm -rf "$run"
+fi
+exit $rc
