@@ -29,7 +29,6 @@ const char kMsgCommaExpected[] = "コンマが来るべきところにコンマ�
 const char kMsgArrowExpected[] = "->が来るべきところに->がありません";
 const char kMsgInstallTxtOpen[] = "install.txtが開けませんでした。";
 const char kMsgValueTooLong[] = "%s文の文字列が長すぎます。";
-const char kMsgWordTooLong[] = "%s文を探す途中で長すぎる語が見つかりました。";
 
 const char kMsgAskDirectX[] = "DirectXをインストールしますか？";
 const char kMsgAskUninstall[] = "%sをアンインストールします。よろしいですか？";

@@ -34,7 +34,6 @@ extern const char kMsgCommaExpected[];
 extern const char kMsgArrowExpected[];
 extern const char kMsgInstallTxtOpen[];
 extern const char kMsgValueTooLong[];       // %s: the statement's keyword
-extern const char kMsgWordTooLong[];        // %s: the statement's keyword
 
 // Main dialog
 extern const char kMsgAskDirectX[];

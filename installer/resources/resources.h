@@ -1,0 +1,7 @@
+// Control ids of the installer's dialog templates. The templates themselves
+// are named by text ("IDD_INSTDLG", ...), as the program loads them.
+#pragma once
+
+#define IDC_INSTALL 1001
+#define IDC_RUNGAME 1002
+#define IDC_UNINSTALL 1003

@@ -1,0 +1,59 @@
+#include "install_settings.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "messages.h"
+#include "report_fatal.h"
+#include "script_reader.h"
+#include "text_file.h"
+
+char ScriptBuffer[kScriptSize + 1];
+InstallSettingsFields InstallSettings;
+
+// The words that a lookup passes over land here, not in the caller's field:
+// no word of the text can be longer than the text, and a long word in an
+// earlier value (a long execmessage, say) must not fail a later lookup.
+static char PassedWord[kScriptSize + 1];
+
+void LoadInstallTxt() {
+  int n = ReadTextFile("install.txt", ScriptBuffer, kScriptSize);
+  if (n < 0) ReportFatal(kMsgInstallTxtOpen);
+  ScriptBuffer[n] = 0;
+}
+
+int FindStatement(const char* keyword, char* out, int outSize) {
+  char tooLong[128];
+  snprintf(tooLong, sizeof tooLong, kMsgValueTooLong, keyword);
+  const char* p = ScriptBuffer;
+  for (;;) {
+    char c = *p;
+    if (c == 0) return 0;
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++p;
+    } else if (c == ';') {
+      while (*p != '\n' && *p != 0) ++p;
+      if (*p == 0) return 0;
+      ++p;
+    } else if (c == ',') {
+      // A comma inside an earlier value would end an empty word and stop the
+      // scan from moving on: step over it.
+      ++p;
+    } else {
+      p += ReadWord(p, PassedWord, sizeof PassedWord, tooLong);
+      if (strcmp(PassedWord, keyword) == 0) break;
+    }
+  }
+  ReadQuoted(p, out, outSize, tooLong);
+  return 1;
+}
+
+void ReadInstallSettings() {
+  InstallSettingsFields& s = InstallSettings;
+  LoadInstallTxt();
+  if (!FindStatement("caption", s.caption, sizeof s.caption)) ReportFatal(kMsgNoCaption);
+  if (!FindStatement("maker", s.maker, sizeof s.maker)) ReportFatal(kMsgNoMaker);
+  if (FindStatement("execmessage", s.execmessage, sizeof s.execmessage)) s.hasExecmessage = 1;
+  if (!FindStatement("title", s.title, sizeof s.title)) ReportFatal(kMsgNoTitleOrBland);
+  if (!FindStatement("bland", s.bland, sizeof s.bland)) ReportFatal(kMsgNoTitleOrBland);
+}

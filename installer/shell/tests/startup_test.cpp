@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "fake_platform.h"
+#include "installer_state.h"
+#include "messages.h"
+#include "startup.h"
+
+namespace {
+
+int g_dialogOpened;
+int OpenDialogStub() {
+  ++g_dialogOpened;
+  return 0;
+}
+
+struct StartupTest : ::testing::Test {
+  FakePlatform platform;
+  InstanceGuard guard;
+  void SetUp() override {
+    g_dialogOpened = 0;
+    platform.system.modulePath = "D:\\setup\\installer.exe";
+    platform.system.windowsFolder = "C:\\WINDOWS";
+    platform.files.AddFolder("C:\\WINDOWS");
+    platform.files.AddFolder("D:\\setup");
+    platform.files.AddFile("D:\\setup\\installer.exe", "MZ disc");
+  }
+  int Run(const char* argument) { return RunInstaller(argument, &guard, OpenDialogStub); }
+};
+
+TEST(ArgumentFromCommandLine, FollowsTheEntryPointsRules) {
+  const struct {
+    const char* line;
+    const char* argument;
+  } cases[] = {
+      {"installer.exe", ""},
+      {"\"C:\\disc\\installer.exe\"", ""},  // what Wine hands a program started without a command line
+      {"\"C:\\Program Files\\x.exe\" D:\\setup\\installer.exe", "D:\\setup\\installer.exe"},
+      {"x.exe   D:\\a b\\i.exe  ", "D:\\a b\\i.exe  "},  // blanks in front go, behind stay
+      {"x.exe\t\x01\x1f D:\\i.exe", "D:\\i.exe"},
+      {"\"x.exe\"D:\\i.exe", "D:\\i.exe"},
+      {"\"unclosed", ""},
+      {"x.exe \"quoted\"", "\"quoted\""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(ArgumentFromCommandLine(c.line), c.argument) << c.line;
+}
+
+TEST_F(StartupTest, DiscProcessCopiesItselfAndRelaunchesWithItsPath) {
+  platform.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", "MZ old");
+  platform.files.AddFolder("C:\\WINDOWS\\temp");
+  platform.files.readOnly.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\installer.exe"));
+
+  FakeExit ended;
+  ASSERT_TRUE(platform.Ends([&] { Run(""); }, &ended));
+  EXPECT_FALSE(ended.normal);  // ends at once, no destructors
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_EQ(platform.files.FileBytes("C:\\WINDOWS\\temp\\installer.exe"), "MZ disc");
+  EXPECT_EQ(platform.files.readOnly.size(), 0u);  // the new copy is writable
+  ASSERT_EQ(platform.system.started.size(), 1u);
+  const FakeStartedProgram& p = platform.system.started[0];
+  EXPECT_EQ(p.application, "C:\\WINDOWS\\temp\\installer.exe");
+  EXPECT_EQ(p.commandLine, "\"C:\\WINDOWS\\temp\\installer.exe\" D:\\setup\\installer.exe");
+  EXPECT_STREQ(ArgumentFromCommandLine(p.commandLine.c_str()), "D:\\setup\\installer.exe");
+  EXPECT_EQ(p.inheritHandles, 1);
+  EXPECT_EQ(p.creationFlags, 0u);
+  EXPECT_FALSE(p.hasCurrentFolder);
+  EXPECT_EQ(g_dialogOpened, 0);
+  EXPECT_TRUE(platform.ui.shown.empty());
+}
+
+TEST_F(StartupTest, QuotedCopyPathKeepsAWindowsFolderWithBlanksWhole) {
+  platform.system.windowsFolder = "C:\\My Windows";
+  platform.files.AddFolder("C:\\My Windows");
+  ASSERT_TRUE(platform.Ends([&] { Run(""); }));
+  ASSERT_EQ(platform.system.started.size(), 1u);
+  EXPECT_STREQ(ArgumentFromCommandLine(platform.system.started[0].commandLine.c_str()),
+               "D:\\setup\\installer.exe");
+}
+
+TEST_F(StartupTest, TempFolderIsCreatedOnceWhenMissingAndUsedAsItIs) {
+  ASSERT_TRUE(platform.Ends([&] { Run(""); }));
+  EXPECT_TRUE(platform.files.HasFolder("C:\\WINDOWS\\temp"));
+  EXPECT_EQ(platform.system.pauses, 0);
+}
+
+TEST_F(StartupTest, TempFolderThatAppearsLateIsWaitedFor) {
+  platform.files.failCreateFolder = true;
+  platform.system.onPause = [](FakeProcesses* s) {
+    if (s->pauses == 3) static_cast<FakeFileSystem&>(Files()).AddFolder("C:\\WINDOWS\\temp");
+  };
+  ASSERT_TRUE(platform.Ends([&] { Run(""); }));
+  EXPECT_EQ(platform.system.pauses, 3);
+  EXPECT_EQ(platform.system.started.size(), 1u);
+}
+
+TEST_F(StartupTest, TempFolderThatNeverAppearsEndsTheWaitWithAMessage) {
+  platform.files.failCreateFolder = true;
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(platform.system.pauses, 1500);
+  ASSERT_EQ(platform.ui.shown.size(), 1u);
+  EXPECT_EQ(platform.ui.shown[0].text, "一時フォルダ\"C:\\WINDOWS\\temp\\\"が作れません。");
+  EXPECT_EQ(platform.ui.shown[0].title, kTitleStartError);
+  EXPECT_TRUE(platform.system.started.empty());
+}
+
+TEST_F(StartupTest, TempFolderInaccessibleForAnotherReasonIsNotCreated) {
+  platform.files.inaccessible.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\"));
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_FALSE(platform.files.HasFolder("C:\\WINDOWS\\temp"));
+}
+
+TEST_F(StartupTest, FailedCopyStartsTheFileAlreadyThere) {
+  // A running copy holds its file open, so CopyFileA fails.
+  platform.files.AddFolder("C:\\WINDOWS\\temp");
+  platform.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", "MZ running");
+  platform.files.unopenable.insert(FakeFileSystem::Key("D:\\setup\\installer.exe"));
+  platform.files.Remove("D:\\setup\\installer.exe");
+  ASSERT_TRUE(platform.Ends([&] { Run(""); }));
+  EXPECT_EQ(platform.files.FileBytes("C:\\WINDOWS\\temp\\installer.exe"), "MZ running");
+  EXPECT_EQ(platform.system.started.size(), 1u);
+}
+
+TEST_F(StartupTest, NoCopyOrNoStartEndsQuietly) {
+  platform.files.Remove("D:\\setup\\installer.exe");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_TRUE(platform.system.started.empty());
+
+  platform.files.AddFile("D:\\setup\\installer.exe", "MZ");
+  platform.system.startFails = true;
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_TRUE(platform.ui.shown.empty());
+}
+
+TEST_F(StartupTest, CopyProcessTakesTheGuardAndOpensTheDialog) {
+  strcpy(ShortcutTable[4].name, "left over");
+  strcpy(ShortcutTable[2].target, "left over");
+  EXPECT_EQ(Run("D:\\setup\\installer.exe  "), 0);
+  EXPECT_STREQ(SourcePath, "D:\\setup\\installer.exe  ");
+  EXPECT_EQ(g_dialogOpened, 1);
+  EXPECT_EQ(platform.system.mutexes.count("dexoinstmutex"), 1u);
+  EXPECT_NE(guard.mutex, nullptr);
+  for (const ShortcutEntry& e : ShortcutTable) {
+    EXPECT_EQ(e.name[0], 0);
+    EXPECT_EQ(e.target[0], 0);
+  }
+  EXPECT_TRUE(platform.system.started.empty());
+}
+
+TEST_F(StartupTest, SecondCopyProcessIsRefused) {
+  platform.system.mutexes.insert("dexoinstmutex");
+  EXPECT_EQ(Run("D:\\setup\\installer.exe"), 0);
+  EXPECT_EQ(g_dialogOpened, 0);
+  EXPECT_EQ(guard.mutex, nullptr);
+  ASSERT_EQ(platform.ui.shown.size(), 1u);
+  EXPECT_EQ(platform.ui.shown[0].text, "同時に二つ実行しないでください");
+  EXPECT_EQ(platform.ui.shown[0].title, "起動エラー");
+  EXPECT_EQ(platform.ui.shown[0].type, (unsigned)kMbOk);
+  EXPECT_EQ(platform.ui.shown[0].owner, nullptr);
+}
+
+TEST_F(StartupTest, ArgumentOver255BytesIsRefusedNotCut) {
+  std::string a255(255, 'a'), a256(256, 'a');
+  EXPECT_EQ(Run(a255.c_str()), 0);
+  EXPECT_EQ(std::string(SourcePath), a255);
+  EXPECT_EQ(g_dialogOpened, 1);
+
+  platform.system.mutexes.clear();
+  SourcePath[0] = 0;
+  EXPECT_EQ(Run(a256.c_str()), 0);
+  EXPECT_EQ(g_dialogOpened, 1);
+  EXPECT_EQ(SourcePath[0], 0);
+  EXPECT_EQ(platform.LastMessage(), kMsgArgumentTooLong);
+}
+
+TEST_F(StartupTest, GuardReleasesItsMutexWhenDestroyed) {
+  {
+    InstanceGuard g;
+    RunInstaller("D:\\x.exe", &g, OpenDialogStub);
+  }
+  ASSERT_EQ(platform.system.released.size(), 1u);
+  EXPECT_EQ(platform.system.released[0], "dexoinstmutex");
+  InstanceGuard unused;  // never taken: nothing to release
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include <windows.h>
+
+#include "installer_state.h"
+#include "main_dialog.h"
+#include "startup.h"
+#include "windows_platform.h"
+
+// The process's global objects, built in this order before the entry point
+// and destroyed in reverse at a normal end.
+static InstanceGuard TheInstanceGuard;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  UseWindowsPlatform();
+  ModuleInstance = instance;
+  // The run-time library's own split of the command line follows other
+  // rules; the argument is taken from the raw line.
+  return RunInstaller(ArgumentFromCommandLine(GetCommandLineA()), &TheInstanceGuard, OpenMainDialog);
+}
