@@ -44,17 +44,18 @@ function(dexo_shift_jis target)
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
 endfunction()
 
-# dexo_gtest(name SOURCES ... LIBS ... [SHIFT_JIS])
-# Natively the whole program is one CTest test. Under Wine every TEST is its
-# own CTest test, so each one gets a fresh prefix.
+# dexo_gtest(name SOURCES ... LIBS ... [SHIFT_JIS] [WINE_ISOLATED])
+# One CTest test per program. Under Wine, WINE_ISOLATED makes every TEST its
+# own CTest test, so each one gets a fresh prefix: for tests that touch the
+# registry, the Windows folder or other processes.
 function(dexo_gtest name)
-  cmake_parse_arguments(T "SHIFT_JIS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHIFT_JIS;WINE_ISOLATED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${DEXO_GTEST_MAIN})
   if(T_SHIFT_JIS)
     dexo_shift_jis(${name})
   endif()
-  if(DEXO_WINDOWS)
+  if(DEXO_WINDOWS AND T_WINE_ISOLATED)
     gtest_add_tests(TARGET ${name} SOURCES ${T_SOURCES} TEST_LIST added)
     set_tests_properties(${added} PROPERTIES TIMEOUT 120)
   else()

@@ -1,0 +1,153 @@
+#include "windows_driver.h"
+
+#include <winternl.h>
+
+namespace driver {
+
+std::string WindowsPath(const std::string& unixPath) {
+  std::string p = "Z:" + unixPath;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::wstring Wide(const std::string& ansi) {
+  int n = MultiByteToWideChar(932, 0, ansi.data(), (int)ansi.size(), 0, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(932, 0, ansi.data(), (int)ansi.size(), &w[0], n);
+  return w;
+}
+
+Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder) {
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::wstring line = commandLine;
+  Process p;
+  if (CreateProcessW(application.c_str(), &line[0], 0, 0, FALSE, 0, 0, folder.empty() ? 0 : folder.c_str(), &si,
+                     &pi)) {
+    CloseHandle(pi.hThread);
+    p.handle = pi.hProcess;
+    p.id = pi.dwProcessId;
+  }
+  return p;
+}
+
+Process OfWindow(HWND window) {
+  Process p;
+  GetWindowThreadProcessId(window, &p.id);
+  p.handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.id);
+  return p;
+}
+
+int WaitForExit(const Process& p, int timeoutMs) {
+  if (!p.handle || WaitForSingleObject(p.handle, timeoutMs) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(p.handle, &code);
+  return (int)code;
+}
+
+void Close(Process& p) {
+  if (p.handle) CloseHandle(p.handle);
+  p.handle = 0;
+}
+
+namespace {
+struct Search {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK Collect(HWND w, LPARAM lp) {
+  Search* s = (Search*)lp;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (s->processId ? pid == s->processId : pid != GetCurrentProcessId()) s->found.push_back(w);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> TopLevelWindows(DWORD processId) {
+  Search s{processId, {}};
+  EnumWindows(Collect, (LPARAM)&s);
+  return s.found;
+}
+
+HWND WaitForWindow(const std::wstring& title, DWORD processId, int timeoutMs) {
+  DWORD start = GetTickCount();
+  do {
+    for (HWND w : TopLevelWindows(processId))
+      if (IsWindowVisible(w) && Text(w) == title) return w;
+    Sleep(50);
+  } while ((int)(GetTickCount() - start) < timeoutMs);
+  return 0;
+}
+
+std::wstring Text(HWND window) {
+  wchar_t buffer[4096];
+  LRESULT n = SendMessageW(window, WM_GETTEXT, sizeof buffer / sizeof buffer[0], (LPARAM)buffer);
+  return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+std::wstring MessageBoxText(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  return text ? Text(text) : std::wstring();
+}
+
+void Click(HWND dialog, int controlId) { PostMessageW(GetDlgItem(dialog, controlId), BM_CLICK, 0, 0); }
+void Close(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
+
+namespace {
+typedef NTSTATUS(NTAPI* QueryProcess)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+
+bool ReadUnicode(HANDLE process, const UNICODE_STRING& s, std::wstring* out) {
+  out->assign(s.Length / 2, L'\0');
+  SIZE_T got = 0;
+  return s.Length == 0 || (ReadProcessMemory(process, s.Buffer, &(*out)[0], s.Length, &got) && got == s.Length);
+}
+
+bool Parameters(const Process& p, RTL_USER_PROCESS_PARAMETERS* params) {
+  QueryProcess query = (QueryProcess)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess");
+  PROCESS_BASIC_INFORMATION info = {};
+  if (!query || query(p.handle, ProcessBasicInformation, &info, sizeof info, 0) != 0) return false;
+  PEB peb;
+  SIZE_T got = 0;
+  if (!ReadProcessMemory(p.handle, info.PebBaseAddress, &peb, sizeof peb, &got)) return false;
+  return ReadProcessMemory(p.handle, peb.ProcessParameters, params, sizeof *params, &got) != 0;
+}
+}  // namespace
+
+std::wstring CommandLineOf(const Process& p) {
+  RTL_USER_PROCESS_PARAMETERS params;
+  std::wstring s;
+  if (!Parameters(p, &params) || !ReadUnicode(p.handle, params.CommandLine, &s)) return L"<unreadable>";
+  return s;
+}
+
+std::wstring ImagePathOf(const Process& p) {
+  RTL_USER_PROCESS_PARAMETERS params;
+  std::wstring s;
+  if (!Parameters(p, &params) || !ReadUnicode(p.handle, params.ImagePathName, &s)) return L"<unreadable>";
+  return s;
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, 0);
+  CloseHandle(f);
+  return ok && written == bytes.size();
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0, OPEN_EXISTING, 0, 0);
+  if (f == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &got, 0) && got) bytes.append(buffer, got);
+  CloseHandle(f);
+  return bytes;
+}
+
+}  // namespace driver

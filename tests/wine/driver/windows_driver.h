@@ -1,0 +1,50 @@
+// Drives another process's windows from outside, as a user would: finds its
+// windows by process and title, reads control texts, presses buttons.
+// Control texts are read with the W messages: the A ones come back garbled
+// across processes.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace driver {
+
+// "/unix/path" -> "Z:\unix\path" (Wine's Z: drive is /).
+std::string WindowsPath(const std::string& unixPath);
+std::wstring Wide(const std::string& ansi);  // code page 932 -> UTF-16
+
+struct Process {
+  HANDLE handle = 0;
+  DWORD id = 0;
+};
+
+// CreateProcessW with the given command line and current folder.
+Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder);
+// Opens a process found through one of its windows.
+Process OfWindow(HWND window);
+// Waits for the end; returns the exit code, or -1 on a time-out.
+int WaitForExit(const Process& p, int timeoutMs = 20000);
+void Close(Process& p);
+
+// The first visible top-level window with this exact title, of the process
+// (0: of any process but this one). Waits up to timeoutMs.
+HWND WaitForWindow(const std::wstring& title, DWORD processId = 0, int timeoutMs = 20000);
+std::vector<HWND> TopLevelWindows(DWORD processId);
+
+std::wstring Text(HWND window);
+std::wstring MessageBoxText(HWND box);  // the static with id 0xFFFF
+// Posts BM_CLICK to the control: the click is handled in the window's own
+// thread, so a modal box it opens does not block the driver.
+void Click(HWND dialog, int controlId);
+void Close(HWND window);  // WM_CLOSE, as the close box
+
+// The command line another process was started with, read from its
+// process parameters.
+std::wstring CommandLineOf(const Process& p);
+std::wstring ImagePathOf(const Process& p);
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+
+}  // namespace driver
