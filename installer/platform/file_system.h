@@ -4,6 +4,12 @@
 #pragma once
 
 struct FileStream;
+struct FolderSearch;
+
+struct FoundEntry {
+  char name[260];
+  int isFolder;
+};
 
 enum OpenMode {
   kOpenRead,    // "rb"
@@ -31,6 +37,17 @@ class FileSystem {
   virtual int CreateFolder(const char* path) = 0;           // CreateDirectoryA, 1 on success
   virtual int SetNormalAttributes(const char* path) = 0;    // SetFileAttributesA(FILE_ATTRIBUTE_NORMAL)
   virtual int CopyFileOver(const char* from, const char* to) = 0;  // CopyFileA, overwriting
+  virtual int DeleteFile(const char* path) = 0;    // the run-time library's remove, 1 on success
+  virtual int RemoveFolder(const char* path) = 0;  // rmdir: only an empty folder, 1 on success
+  // Opens the file read-only and takes its length; 0 when it cannot be opened.
+  virtual int FileLength(const char* path, long* length) = 0;
+  // FindFirstFileA / FindNextFileA / FindClose over a pattern such as
+  // "D:\data\*.*". FindFirst returns 0 when nothing was found.
+  virtual FolderSearch* FindFirst(const char* pattern, FoundEntry* entry) = 0;
+  virtual int FindNext(FolderSearch* search, FoundEntry* entry) = 0;  // 0 when no more
+  virtual void FindClose(FolderSearch* search) = 0;
+  // Closes every stream of the process that is still open (_fcloseall).
+  virtual void CloseAllStreams() = 0;
 };
 
 // The file system in use: the Windows one in the program, a fake in tests.

@@ -1,4 +1,6 @@
+#include <direct.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <windows.h>
@@ -36,6 +38,36 @@ class WindowsFileSystem : public FileSystem {
     return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0;
   }
   int CopyFileOver(const char* from, const char* to) override { return CopyFileA(from, to, FALSE) != 0; }
+  int DeleteFile(const char* path) override { return remove(path) == 0; }
+  int RemoveFolder(const char* path) override { return _rmdir(path) == 0; }
+  int FileLength(const char* path, long* length) override {
+    int fd = _open(path, _O_RDONLY | _O_BINARY);
+    if (fd < 0) return 0;
+    *length = _filelength(fd);
+    _close(fd);
+    return 1;
+  }
+  FolderSearch* FindFirst(const char* pattern, FoundEntry* entry) override {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(pattern, &data);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    Fill(data, entry);
+    return (FolderSearch*)h;
+  }
+  int FindNext(FolderSearch* search, FoundEntry* entry) override {
+    WIN32_FIND_DATAA data;
+    if (!FindNextFileA((HANDLE)search, &data)) return 0;
+    Fill(data, entry);
+    return 1;
+  }
+  void FindClose(FolderSearch* search) override { ::FindClose((HANDLE)search); }
+  void CloseAllStreams() override { _fcloseall(); }
+
+ private:
+  static void Fill(const WIN32_FIND_DATAA& data, FoundEntry* entry) {
+    lstrcpynA(entry->name, data.cFileName, sizeof entry->name);
+    entry->isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "fake_file_system.h"
 
+#include <stdio.h>
 #include <string.h>
 
 struct FileStream {
@@ -55,7 +56,9 @@ FileStream* FakeFileSystem::Open(const char* path, OpenMode mode) {
     if (!names.count(k)) names[k] = path;
   }
   ++open_;
-  return new FileStream{k, mode, mode == kOpenAppend ? files[k].size() : 0};
+  FileStream* stream = new FileStream{k, mode, mode == kOpenAppend ? files[k].size() : 0};
+  streams_.insert(stream);
+  return stream;
 }
 
 int FakeFileSystem::Read(FileStream* stream, void* buffer, int size) {
@@ -85,7 +88,96 @@ int FakeFileSystem::Write(FileStream* stream, const void* data, int size) {
 
 void FakeFileSystem::Close(FileStream* stream) {
   --open_;
+  streams_.erase(stream);
   delete stream;
+}
+
+void FakeFileSystem::CloseAllStreams() {
+  for (FileStream* s : streams_) delete s;
+  open_ -= (int)streams_.size();
+  streams_.clear();
+}
+
+int FakeFileSystem::DeleteFile(const char* path) {
+  std::string k = Key(path);
+  if (!files.count(k) || undeletable.count(k) || readOnly.count(k)) return 0;
+  files.erase(k);
+  return 1;
+}
+
+int FakeFileSystem::RemoveFolder(const char* path) {
+  std::string k = Key(path);
+  if (!folders.count(k) || undeletable.count(k)) return 0;
+  std::string prefix = k + "\\";
+  for (auto& f : files)
+    if (f.first.compare(0, prefix.size(), prefix) == 0) return 0;
+  for (auto& f : folders)
+    if (f.compare(0, prefix.size(), prefix) == 0) return 0;
+  folders.erase(k);
+  return 1;
+}
+
+int FakeFileSystem::FileLength(const char* path, long* length) {
+  std::string k = Key(path);
+  if (!files.count(k) || unopenable.count(k)) return 0;
+  *length = (long)files[k].size();
+  return 1;
+}
+
+struct FolderSearch {
+  std::vector<FoundEntry> entries;
+  size_t next;
+};
+
+static FoundEntry Entry(const std::string& name, int isFolder) {
+  FoundEntry e;
+  snprintf(e.name, sizeof e.name, "%s", name.c_str());
+  e.isFolder = isFolder;
+  return e;
+}
+
+FolderSearch* FakeFileSystem::FindFirst(const char* pattern, FoundEntry* entry) {
+  // Only the "<folder>\\*.*" form is needed.
+  std::string p = pattern;
+  if (p.size() < 4 || p.compare(p.size() - 4, 4, "\\*.*") != 0) return 0;
+  std::string folder = Key(p.substr(0, p.size() - 4));
+  if (!folders.count(folder)) return 0;
+  FolderSearch* s = new FolderSearch{{}, 0};
+  s->entries.push_back(Entry(".", 1));
+  s->entries.push_back(Entry("..", 1));
+  std::string prefix = folder.size() == 3 ? folder : folder + "\\";
+  std::vector<std::string> children;
+  for (auto& f : files)
+    if (f.first.compare(0, prefix.size(), prefix) == 0 && f.first.find('\\', prefix.size()) == std::string::npos)
+      children.push_back(f.first);
+  for (auto& f : folders)
+    if (f.size() > prefix.size() && f.compare(0, prefix.size(), prefix) == 0 &&
+        f.find('\\', prefix.size()) == std::string::npos)
+      children.push_back(f);
+  auto order = listingOrder.find(folder);
+  if (order != listingOrder.end()) {
+    children.clear();
+    for (auto& n : order->second) children.push_back(prefix + n);
+  }
+  for (auto& c : children) {
+    std::string shown = names.count(c) ? names[c] : c;
+    size_t slash = shown.rfind('\\');
+    s->entries.push_back(Entry(shown.substr(slash + 1), folders.count(c) ? 1 : 0));
+  }
+  ++searches_;
+  *entry = s->entries[s->next++];
+  return s;
+}
+
+int FakeFileSystem::FindNext(FolderSearch* search, FoundEntry* entry) {
+  if (search->next >= search->entries.size()) return 0;
+  *entry = search->entries[search->next++];
+  return 1;
+}
+
+void FakeFileSystem::FindClose(FolderSearch* search) {
+  --searches_;
+  delete search;
 }
 
 int FakeFileSystem::CreateFolder(const char* path) {

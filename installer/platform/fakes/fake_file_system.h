@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 #include "../file_system.h"
 
 class FakeFileSystem : public FileSystem {
@@ -33,6 +34,19 @@ class FakeFileSystem : public FileSystem {
   int CreateFolder(const char* path) override;
   int SetNormalAttributes(const char* path) override;
   int CopyFileOver(const char* from, const char* to) override;
+  int DeleteFile(const char* path) override;
+  int RemoveFolder(const char* path) override;
+  int FileLength(const char* path, long* length) override;
+  // Lists "." and "..", then the folder's entries in key order, unless
+  // listingOrder names the order (folded names, for tests of the order).
+  FolderSearch* FindFirst(const char* pattern, FoundEntry* entry) override;
+  int FindNext(FolderSearch* search, FoundEntry* entry) override;
+  void FindClose(FolderSearch* search) override;
+  void CloseAllStreams() override;
+
+  std::map<std::string, std::vector<std::string>> listingOrder;  // folded folder -> names
+  std::set<std::string> undeletable;  // DeleteFile / RemoveFolder fail
+  int openSearches() const { return searches_; }
 
   std::map<std::string, std::string> files;  // key: folded path
   std::set<std::string> folders;             // key: folded path
@@ -43,4 +57,6 @@ class FakeFileSystem : public FileSystem {
 
  private:
   int open_ = 0;
+  int searches_ = 0;
+  std::set<FileStream*> streams_;
 };
