@@ -6,6 +6,8 @@
 # Exit code: the program's.
 #   DEXO_WINE_DISPLAY=host  use the caller's $DISPLAY instead of a private Xvfb
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
+#   DEXO_DISC_SOURCE=DIR    fill drive D: with a copy of DIR
+#   DEXO_WINE_WAIT=1        wait for every process the program started to end
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${DEXO_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dexo-wine}
@@ -37,6 +39,7 @@ run=$(mktemp -d "${TMPDIR:-/tmp}/dexo-wine.XXXXXX")
 export WINEPREFIX=$run/prefix
 cp -a "$template" "$WINEPREFIX"
 mkdir -p "$run/disc"
+[ -n "${DEXO_DISC_SOURCE:-}" ] && cp -a "$DEXO_DISC_SOURCE/." "$run/disc/"
 ln -sfn "$run/disc" "$WINEPREFIX/dosdevices/d:"
 export DEXO_DISC_DIR=$run/disc
 
@@ -50,6 +53,7 @@ fi
 
 wine "$@"
 rc=$?
+[ -n "${DEXO_WINE_WAIT:-}" ] && wineserver -w >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 [ -n "$xpid" ] && kill "$xpid" 2>/dev/null

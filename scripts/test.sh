@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Every test: the portable logic natively (plain, then under AddressSanitizer
+# and UndefinedBehaviorSanitizer), then the Windows build under 32-bit Wine.
+set -eu
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+start=$(date +%s)
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== native"
+configure_and_build build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+echo "== native, ASan + UBSan"
+configure_and_build build/native-sanitize -DCMAKE_BUILD_TYPE=Debug -DDEXO_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/native-sanitize --output-on-failure -j "$jobs"
+
+echo "== Windows build under Wine"
+configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake -DCMAKE_BUILD_TYPE=Release
+# Every Wine test has its own prefix and display, so they can run side by side.
+ctest --test-dir build/windows --output-on-failure -j 6
+
+echo "== all tests passed in $(( $(date +%s) - start )) s"
