@@ -1,0 +1,28 @@
+// The commands of the key plug-in and the work of its window procedure.
+#pragma once
+#include <stdint.h>
+
+#include "key_queue.h"
+#include "key_window_system.h"
+
+// One set per process, zero at load.
+extern KeyQueue KeyDownQueue;
+extern KeyQueue KeyUpQueue;
+// The hooked window's own procedure; 0 until "Init" has hooked a window.
+// It keeps its value after the window is gone, so no window is hooked twice.
+extern intptr_t SavedWindowProc;
+
+// A decimal number with an optional leading minus sign, wrapping at 32 bits;
+// anything else ends it, so " 5", "+5", "" and "-" give 0.
+int32_t ParseKeyNumber(const char* text);
+
+// "Peek", "Init" and "IsDo", recognised by their first four characters.
+// Anything else, a null command included, returns 0 and writes nothing.
+int32_t RunKeyCommand(const KeyWindowSystem& system, void* window, const char* command,
+                      int32_t* answer, int32_t* secondAnswer);
+
+// What the hooked window procedure does with each message: records key-down
+// and key-up codes, passes everything on to the window's own procedure, and
+// on WM_DESTROY puts that procedure back and lets it handle the message.
+intptr_t HandleKeyQueueMessage(const KeyWindowSystem& system, void* window, uint32_t message,
+                               uintptr_t wParam, intptr_t lParam);

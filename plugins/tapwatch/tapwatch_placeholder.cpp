@@ -1,1 +1,0 @@
-extern "C" int TapwatchPlaceholder() { return 0; }
