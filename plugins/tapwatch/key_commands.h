@@ -10,6 +10,8 @@ extern KeyQueue KeyDownQueue;
 extern KeyQueue KeyUpQueue;
 // The hooked window's own procedure; 0 until "Init" has hooked a window.
 // It keeps its value after the window is gone, so no window is hooked twice.
+// Only "Init" stores it, on the window's own thread, so the window procedure
+// cannot run between the hook and the store.
 extern intptr_t SavedWindowProc;
 
 // A decimal number with an optional leading minus sign, wrapping at 32 bits;

@@ -168,6 +168,12 @@ TEST(TapwatchDll, LoadsWithItsEntryAndVersionResource) {
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\041103a4\\Comments",
                              reinterpret_cast<void**>(&comment), &length));
   EXPECT_EQ(std::wstring(comment), L"キーダウン、キーアップ情報を取得します");
+  for (const wchar_t* name :
+       {L"\\StringFileInfo\\041103a4\\FileVersion", L"\\StringFileInfo\\041103a4\\ProductVersion"}) {
+    wchar_t* version = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), name, reinterpret_cast<void**>(&version), &length));
+    EXPECT_EQ(std::wstring(version), L"0.1");
+  }
 }
 
 TEST(TapwatchDll, HooksTheWindowRecordsItsKeysAndLetsGoWhenItIsDestroyed) {
@@ -234,6 +240,9 @@ TEST(TapwatchDll, HooksTheWindowRecordsItsKeysAndLetsGoWhenItIsDestroyed) {
   EXPECT_EQ(plugIn.Run("Peek", window), 'E');
   EXPECT_EQ(plugIn.Run("peek", window), 0);
   EXPECT_EQ(plugIn.answer, kUnwritten);
+  EXPECT_EQ(plugIn.Run(nullptr, window), 0);
+  EXPECT_EQ(plugIn.answer, kUnwritten);
+  EXPECT_EQ(plugIn.Run("Peek", window), 0);
 
   // Destroying the window puts its own procedure back, which then gets
   // WM_DESTROY once.
@@ -242,6 +251,7 @@ TEST(TapwatchDll, HooksTheWindowRecordsItsKeysAndLetsGoWhenItIsDestroyed) {
   EXPECT_EQ(procAtDestroy, reinterpret_cast<LONG>(&OwnWindowProc));
 
   // A later Init hooks no window again, the dead one nor a new one.
+  EXPECT_EQ(plugIn.Run("Init", window), 0);
   Window nextWindow = {MakeWindow("next", 0)};
   HWND next = nextWindow.handle;
   EXPECT_EQ(plugIn.Run("Init", next), 0);
