@@ -1,6 +1,12 @@
 // Message boxes: the only way the installer's logic speaks to the user.
 #pragma once
 
+// windows.h makes MessageBox a macro; the interface's method keeps its own
+// name in every file, Windows ones included.
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 typedef void* WindowHandle;
 
 // The Windows values, so the Windows side passes them through unchanged.

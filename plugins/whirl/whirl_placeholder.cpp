@@ -1,1 +1,0 @@
-extern "C" int WhirlPlaceholder() { return 0; }
