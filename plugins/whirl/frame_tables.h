@@ -1,0 +1,41 @@
+// The per-frame tables of the transition: the turn of every ring and the
+// cross-fade weights.
+#pragma once
+#include <stdint.h>
+
+const int32_t kRingCount = 129;  // one full period of the ripple: rings 0 ... 128
+
+// Cosine or sine of each ring's turn angle, in the encoding of the kernel
+// family: single-precision values for the FPU family, 16384 times the value
+// rounded to an integer for the MMX family.
+union RingTable {
+  float fpu[kRingCount];
+  int32_t mmx[kRingCount];
+};
+
+struct FrameParameters {
+  uint32_t h;    // half the elapsed milliseconds
+  double p;      // h / duration, 0 ... 1/2
+  int32_t q;     // fade level 0 ... 256
+  double theta;  // pi * p
+  double m;      // 1 - cos theta
+  double A;      // ripple amplitude (negated when turning counter-clockwise)
+  double B;      // base turn angle (likewise)
+};
+
+struct FrameTables {
+  RingTable CosTable;
+  RingTable SinTable;
+  uint8_t NewWeights[256];  // floor(v * q / 256)
+  uint8_t OldWeights[256];  // floor(v * (256 - q) / 256)
+  int32_t q;
+};
+
+// e: elapsed milliseconds, 0 <= e <= duration; duration > 0.
+FrameParameters ComputeFrameParameters(uint32_t e, int32_t duration, int counterClockwise);
+void BuildRingTables(double A, double B, int hasMmx, RingTable* cosTable, RingTable* sinTable);
+void BuildFadeTables(int32_t q, uint8_t* newWeights, uint8_t* oldWeights);
+
+// All of a frame's tables. On the x87 the caller sets 53-bit precision and
+// rounding to nearest around the call.
+void BuildFrameTables(uint32_t e, int32_t duration, int counterClockwise, int hasMmx, FrameTables* tables);

@@ -1,0 +1,66 @@
+// The DLL entry: binds the host, reads the window size once and builds what
+// every transition shares.
+#include <windows.h>
+
+#include "detect_mmx.h"
+#include "distance_map.h"
+#include "whirl_state.h"
+#include "x87_control.h"
+
+DexoDoEventsFunction HostDoEvents;
+int32_t HasMmx;
+BITMAPINFOHEADER FrameHeader;
+WhirlGeometry Geometry;
+MmxConstants Mmx;
+uint8_t* DistanceMap;
+uint32_t SquareTable[kSquareTableSize];
+FrameTables Tables;
+
+static uint8_t* BuildDistanceMap(int32_t cx, int32_t cy) {
+  const SIZE_T size = (SIZE_T)((uint32_t)cx * (uint32_t)cy);
+  uint8_t* map = (uint8_t*)VirtualAlloc(NULL, size, MEM_COMMIT, PAGE_READWRITE);
+  if (map == NULL) return NULL;
+  // Single precision is enough for these roots and the fastest setting.
+  X87ControlScope singlePrecision(kX87Precision24, 0);
+  FillDistanceMap(map, cx, cy, SquareTable);
+  return map;
+}
+
+static void ReleaseDistanceMap() {
+  if (DistanceMap != NULL) VirtualFree(DistanceMap, 0, MEM_RELEASE);
+  DistanceMap = NULL;
+}
+
+static BOOL AttachToHost() {
+  HMODULE host = GetModuleHandleA(NULL);
+  DexoGetWindowSizeFunction getWindowSize =
+      (DexoGetWindowSizeFunction)(void*)GetProcAddress(host, DEXO_GET_WINDOW_SIZE_NAME);
+  if (getWindowSize == NULL) return FALSE;
+  int32_t width = 0, height = 0;
+  getWindowSize(&width, &height);
+  HostDoEvents = (DexoDoEventsFunction)(void*)GetProcAddress(host, DEXO_DO_EVENTS_NAME);
+  if (HostDoEvents == NULL) return FALSE;
+  // Outside these sizes the tables and kernels would reach past their ends.
+  if (!IsSupportedWindow(width, height)) return FALSE;
+
+  FrameHeader.biSize = sizeof(BITMAPINFOHEADER);
+  FrameHeader.biWidth = width;
+  FrameHeader.biHeight = height;
+  FrameHeader.biPlanes = 1;
+  FrameHeader.biBitCount = 24;
+  DeriveWhirlGeometry(width, height, &Geometry);
+#if defined(WHIRL_FORCE_FPU_FAMILY)
+  HasMmx = 0;  // test build: the x87 family on any processor
+#else
+  HasMmx = DetectMmx();
+#endif
+  if (HasMmx) BuildMmxConstants(&Geometry, &Mmx);
+  DistanceMap = BuildDistanceMap(Geometry.cx, Geometry.cy);
+  return DistanceMap != NULL;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) return AttachToHost();
+  if (reason == DLL_PROCESS_DETACH) ReleaseDistanceMap();
+  return TRUE;
+}
