@@ -1,4 +1,4 @@
-// All three fakes, installed together for a test. Fatal errors end in a
+// All the fakes, installed together for a test. Fatal errors end in a
 // FakeExit thrown from the exit call, which Run catches.
 #pragma once
 #include <functional>
@@ -6,18 +6,21 @@
 
 #include "fake_file_system.h"
 #include "fake_processes.h"
+#include "fake_store.h"
 #include "fake_user_interface.h"
 
 struct FakePlatform {
   FakeFileSystem files;
   FakeProcesses system;
   FakeUserInterface ui;
+  FakeStore store;
 
   FakePlatform() { Install(); }
   void Install() {
     UseFiles(&files);
     UseSystem(&system);
     UseUi(&ui);
+    UseStore(&store);
   }
 
   // Runs f; true when it ended the process (ended holds how).

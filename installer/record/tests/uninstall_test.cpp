@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "install_log.h"
+#include "install_record.h"
+#include "installer_state.h"
+#include "messages.h"
+#include "uninstall.h"
+
+namespace {
+
+// Every deletion, of files, folders, values and keys, in the order made.
+std::vector<std::string> g_deletions;
+
+class WatchedFiles : public FakeFileSystem {
+ public:
+  int DeleteFile(const char* path) override {
+    g_deletions.push_back(std::string("file ") + path);
+    return FakeFileSystem::DeleteFile(path);
+  }
+  int RemoveFolder(const char* path) override {
+    g_deletions.push_back(std::string("folder ") + path);
+    return FakeFileSystem::RemoveFolder(path);
+  }
+};
+
+class WatchedStore : public FakeStore {
+ public:
+  int DeleteValue(StoreKey key, const char* name) override {
+    g_deletions.push_back(std::string("value ") + name);
+    return FakeStore::DeleteValue(key, name);
+  }
+  int DeleteKey(StoreKey key, const char* path) override {
+    g_deletions.push_back(std::string("key ") + path);
+    return FakeStore::DeleteKey(key, path);
+  }
+};
+
+const char kGame[] = "C:\\Games\\Dexo\\";
+const char kLog[] = "C:\\Games\\Dexo\\instlog.txt";
+const char kMenu[] = "C:\\Menu\\Programs";
+
+struct UninstallTest : ::testing::Test {
+  FakePlatform platform;
+  WatchedFiles files;
+  WatchedStore store;
+
+  void SetUp() override {
+    UseFiles(&files);
+    UseStore(&store);
+    g_deletions.clear();
+    InstallLogPath[0] = 0;
+    strcpy(BrandKeyPath, "software\\Dexo");
+    strcpy(RecordKeyPath, "software\\Dexo\\Title");
+    files.AddFolder("C:\\Games");
+    files.AddFolder(kGame);
+    files.AddFolder(kMenu);
+  }
+  void TearDown() override {
+    EXPECT_EQ(files.openStreams(), 0);
+    EXPECT_EQ(store.openKeys(), 0);
+  }
+
+  void WriteRecord(const char* gamedir) {
+    WriteRecordValue("D:\\", RecordKeyPath, "instdrv");
+    WriteRecordValue("C:\\Games\\Dexo\\game.exe", RecordKeyPath, "exepath");
+    WriteRecordValue("0", RecordKeyPath, "instopt");
+    WriteRecordValue(gamedir, RecordKeyPath, "gamedir");
+  }
+  // What the installer leaves: the copy's folder and file lines, the caption
+  // and record lines, the two Start-menu folder lines and a shortcut.
+  void Install() {
+    const char* folders[] = {"C:\\Games\\Dexo\\data", "C:\\Games\\Dexo\\data\\ソフト", "C:\\Menu\\Programs\\Maker",
+                             "C:\\Menu\\Programs\\Maker\\Game"};
+    for (const char* f : folders) files.AddFolder(f);
+    CreateInstallLog(kLog);
+    const char* lines[] = {"C:\\Games\\Dexo\\game.exe",
+                           ":C:\\Games\\Dexo\\data\\",
+                           "C:\\Games\\Dexo\\data\\a.dat",
+                           ":C:\\Games\\Dexo\\data\\ソフト\\",
+                           "C:\\Games\\Dexo\\data\\ソフト\\表示.txt",
+                           ">ゲーム",
+                           "?software\\Dexo\\Title",
+                           ":C:\\Menu\\Programs\\Maker\\Game",
+                           ":C:\\Menu\\Programs\\Maker",
+                           "C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"};
+    for (const char* line : lines) {
+      AppendInstallLog(kLog, line);
+      if (line[0] != ':' && line[0] != '>' && line[0] != '?') files.AddFile(line, "bytes");
+    }
+    WriteRecord(kGame);
+  }
+  bool RecordGone() {
+    char buffer[kPathSize];
+    const char* names[] = {"gamedir", "exepath", "instdrv", "instopt"};
+    for (const char* n : names)
+      if (ReadRecordValue(buffer, RecordKeyPath, n, kPathSize)) return false;
+    return !store.HasKey(RecordKeyPath);
+  }
+};
+
+TEST_F(UninstallTest, FilesThenFoldersInLogOrderThenTheLogThenTheRecord) {
+  files.AddFolder("C:\\Games\\Dexo\\data");
+  files.AddFolder("C:\\Menu\\Programs\\Maker");
+  files.AddFolder("C:\\Menu\\Programs\\Maker\\Game");
+  files.AddFile("C:\\Games\\Dexo\\data\\a.dat", "");
+  files.AddFile("C:\\Menu\\Programs\\Maker\\Game\\Title.lnk", "");
+  files.AddFile(kLog,
+                ":C:\\Games\\Dexo\\data\\\r\nC:\\Games\\Dexo\\data\\a.dat\r\n>Game\r\n?software\\Dexo\\Title\r\n"
+                ":C:\\Menu\\Programs\\Maker\\Game\r\n:C:\\Menu\\Programs\\Maker\r\n"
+                "C:\\Menu\\Programs\\Maker\\Game\\Title.lnk\r\n");
+  WriteRecord(kGame);
+  ASSERT_EQ(UninstallGame(), 1);
+  const std::vector<std::string> expected = {
+      "file C:\\Games\\Dexo\\data\\a.dat",
+      "file C:\\Menu\\Programs\\Maker\\Game\\Title.lnk",
+      "folder C:\\Games\\Dexo\\data\\",
+      "folder C:\\Menu\\Programs\\Maker\\Game",
+      "folder C:\\Menu\\Programs\\Maker",
+      "file C:\\Games\\Dexo\\instlog.txt",
+      "value instopt",
+      "value instdrv",
+      "value exepath",
+      "value gamedir",
+      "key software\\Dexo\\Title",
+      "key software\\Dexo",
+  };
+  EXPECT_EQ(g_deletions, expected);
+  EXPECT_TRUE(files.HasFolder("C:\\Menu\\Programs\\Maker") == false);
+  EXPECT_TRUE(files.HasFolder(kGame));  // the installation folder has no line
+  EXPECT_TRUE(RecordGone());
+  EXPECT_FALSE(store.HasKey("software\\Dexo"));
+  EXPECT_TRUE(platform.ui.shown.empty());
+}
+
+TEST_F(UninstallTest, WhatTheLogDoesNotNameStays) {
+  Install();
+  // Put in by hand after the installation.
+  files.AddFile("C:\\Games\\Dexo\\data\\save.dat", "mine");
+  // Already gone before the uninstall.
+  files.Remove("C:\\Games\\Dexo\\data\\a.dat");
+  // Another game of the same brand.
+  WriteRecordValue("C:\\Other\\", "software\\Dexo\\Other", "gamedir");
+  ASSERT_EQ(UninstallGame(), 1);
+
+  EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\data\\ソフト\\表示.txt"));
+  EXPECT_FALSE(files.HasFolder("C:\\Games\\Dexo\\data\\ソフト"));
+  EXPECT_FALSE(files.HasFile("C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"));
+  EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker\\Game"));
+  EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
+  EXPECT_FALSE(files.HasFile(kLog));
+  // The parent's line came before its subfolder's, and it holds save.dat.
+  EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\data\\save.dat"));
+  EXPECT_TRUE(files.HasFolder("C:\\Games\\Dexo\\data"));
+  EXPECT_TRUE(files.HasFolder(kGame));
+  EXPECT_TRUE(files.HasFolder(kMenu));
+  EXPECT_TRUE(RecordGone());
+  EXPECT_TRUE(store.HasKey("software\\Dexo\\Other"));
+  EXPECT_TRUE(store.HasKey("software\\Dexo"));
+  EXPECT_TRUE(platform.ui.shown.empty());
+}
+
+TEST_F(UninstallTest, ALogOfOnlyTheCaptionAndRecordLinesRemovesTheLogAndTheRecord) {
+  files.AddFile(kLog, ">Game\r\n?software\\Dexo\\Title\r\n");
+  WriteRecord(kGame);
+  ASSERT_EQ(UninstallGame(), 1);
+  const std::vector<std::string> expected = {"file C:\\Games\\Dexo\\instlog.txt", "value instopt", "value instdrv",
+                                             "value exepath", "value gamedir", "key software\\Dexo\\Title",
+                                             "key software\\Dexo"};
+  EXPECT_EQ(g_deletions, expected);
+  EXPECT_TRUE(RecordGone());
+}
+
+TEST_F(UninstallTest, WhenTheLogCannotBeHadNothingIsDeleted) {
+  // A log in the current folder that a careless uninstall would act on.
+  files.AddFile("instlog.txt", "C:\\Games\\Dexo\\game.exe\r\n");
+  const struct {
+    const char* name;
+    bool hasGamedir;
+    bool hasLog;
+    std::string log;
+  } cases[] = {
+      {"no log", true, false, ""},
+      {"a log line of 260 characters", true, true, "C:\\Games\\Dexo\\game.exe\r\n" + std::string(260, 'x') + "\r\n"},
+      {"no gamedir value", false, true, "C:\\Games\\Dexo\\game.exe\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kLog);
+    files.AddFile("C:\\Games\\Dexo\\game.exe", "MZ");
+    if (c.hasLog) files.AddFile(kLog, c.log);
+    WriteRecord(kGame);
+    if (!c.hasGamedir) DeleteRecordValue(RecordKeyPath, "gamedir");
+    platform.ui.shown.clear();
+    g_deletions.clear();
+    EXPECT_EQ(UninstallGame(), 0);
+    EXPECT_TRUE(g_deletions.empty());
+    ASSERT_EQ(platform.ui.shown.size(), 1u);
+    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRead);
+    EXPECT_EQ(platform.ui.shown[0].title, kTitleLogReadFailed);
+    EXPECT_TRUE(store.HasKey(RecordKeyPath));
+  }
+}
+
+TEST_F(UninstallTest, AGameFolderMustLeaveRoomForTheLogsName) {
+  // 248 characters and "instlog.txt" make 259; one more cannot be a path.
+  const struct {
+    size_t length;
+    int result;
+  } cases[] = {{248, 1}, {249, 0}, {259, 0}};
+  for (const auto& c : cases) {
+    std::string folder = "C:\\" + std::string(c.length - 4, 'g') + "\\";
+    ASSERT_EQ(folder.size(), c.length);
+    files.AddFolder(folder);
+    files.AddFile(folder + "instlog.txt", ">Game\r\n");
+    WriteRecord(folder.c_str());
+    EXPECT_EQ(UninstallGame(), c.result) << c.length;
+    EXPECT_EQ(files.HasFile(folder + "instlog.txt"), c.result == 0) << c.length;
+  }
+}
+
+}  // namespace
