@@ -51,10 +51,15 @@ const char kMsgTooManyShortcuts[] = "ショートカットは５つまでしか�
 const char kMsgFileListError[] = "ファイルリストにエラーがあります。";
 const char kMsgInsertDisc[] = "ドライブ%cに「%s」を入れてＯＫを押してください。";
 const char kMsgAskBreakOff[] = "インストールを中断しますか？";
+const char kMsgFileListStringTooLong[] = "ファイルリストの文字列が長すぎます（259バイトまで）。";
 
 const char kMsgSourceInaccessible[] = "コピー元フォルダ\"%s\"にアクセス出来ません。";
 const char kMsgSubfolders[] = "コピー元フォルダにサブフォルダがあります。サブフォルダのコピーはサポートしていません。";
 const char kMsgDiskFull[] = "ファイルが書き込めません。空き容量が足りません。";
+const char kMsgCannotCreateFile[] = "ファイル\"%s\"が作れません。";
+const char kMsgCannotReadFile[] = "ファイル\"%s\"が読み込めません。";
+const char kMsgTooManyFiles[] = "コピー元フォルダ\"%s\"のファイルが多すぎます（65536個まで）。";
+const char kMsgOutOfMemory[] = "メモリが足りません。";
 
 const char kMsgLogCannotCreate[] = "インストールログが作れません。";
 const char kMsgLogCannotRead[] = "インストールログが読めません。";

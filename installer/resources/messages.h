@@ -59,11 +59,16 @@ extern const char kMsgTooManyShortcuts[];
 extern const char kMsgFileListError[];
 extern const char kMsgInsertDisc[];         // %c: drive letter, %s: disc name
 extern const char kMsgAskBreakOff[];
+extern const char kMsgFileListStringTooLong[];
 
 // Copy
 extern const char kMsgSourceInaccessible[]; // %s: source folder
 extern const char kMsgSubfolders[];
 extern const char kMsgDiskFull[];
+extern const char kMsgCannotCreateFile[];   // %s: destination file
+extern const char kMsgCannotReadFile[];     // %s: source file
+extern const char kMsgTooManyFiles[];       // %s: source folder
+extern const char kMsgOutOfMemory[];
 
 // Install log
 extern const char kMsgLogCannotCreate[];

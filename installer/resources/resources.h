@@ -5,3 +5,7 @@
 #define IDC_INSTALL 1001
 #define IDC_RUNGAME 1002
 #define IDC_UNINSTALL 1003
+
+// "IDD_KEIKA", the copy progress window
+#define IDC_COPY_PATHS 1010
+#define IDC_COPY_PROGRESS 1011

@@ -1,0 +1,26 @@
+#include "create_path.h"
+
+#include <string.h>
+
+#include "code_page.h"
+#include "file_system.h"
+#include "installer_state.h"
+
+int CreatePath(const char* path) {
+  if (strlen(path) >= kPathSize) return 0;
+  CodePage& codePage = CurrentCodePage();
+  char prefix[kPathSize];
+  int i = 0;
+  for (;;) {
+    // A double-byte character is stepped over whole: its trail byte may be 0x5C.
+    while (path[i] != 0 && path[i] != '\\')
+      i += codePage.IsLeadByte((unsigned char)path[i]) && path[i + 1] != 0 ? 2 : 1;
+    // An empty part (a path that starts with a backslash) is no folder.
+    if (i == 0) return 0;
+    memcpy(prefix, path, i);
+    prefix[i] = 0;
+    if (!PathExists(prefix) && !Files().CreateFolder(prefix)) return 0;
+    if (path[i] == 0) return 1;
+    ++i;
+  }
+}

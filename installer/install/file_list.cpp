@@ -1,0 +1,115 @@
+#include "file_list.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "file_system.h"
+#include "folder_copy.h"
+#include "format_path.h"
+#include "installer_state.h"
+#include "messages.h"
+#include "report_fatal.h"
+#include "script_reader.h"
+
+char FileListBuffer[kFileListSize + 1];
+
+static int ReadQuotedAt(const char* text, char* out) {
+  return ReadQuoted(text, out, kPathSize, kMsgFileListStringTooLong);
+}
+
+static int ReadWordAt(const char* text, char* out) {
+  return ReadWord(text, out, kPathSize, kMsgFileListStringTooLong);
+}
+
+// The folder itself for an empty subfolder, else folder + subfolder + "\".
+static void JoinSubfolder(char* out, const char* folder, const char* subfolder) {
+  if (subfolder[0] == 0)
+    FormatPath(out, "%s", folder);
+  else
+    FormatPath(out, "%s%s\\", folder, subfolder);
+}
+
+// Returns CopyFolder's result; *at moves behind the statement.
+static int RunCopyStatement(const char* text, int* at) {
+  char sourceSubfolder[kPathSize], destinationSubfolder[kPathSize];
+  *at += ReadQuotedAt(text + *at, sourceSubfolder);
+  *at += ExpectArrow(text + *at);
+  *at += ReadQuotedAt(text + *at, destinationSubfolder);
+  char sourceFolder[kPathSize], destinationFolder[kPathSize];
+  JoinSubfolder(sourceFolder, SourceFolder, sourceSubfolder);
+  JoinSubfolder(destinationFolder, InstallFolder, destinationSubfolder);
+  return CopyFolder(destinationFolder, sourceFolder);
+}
+
+static void RunShortcutStatement(const char* text, int* at, int* shortcuts) {
+  // Counted before the keyword is read: a sixth s-statement is refused as such.
+  if (*shortcuts == kShortcutCount) ReportFatal(kMsgTooManyShortcuts);
+  char word[kPathSize];
+  *at += ReadWordAt(text + *at, word);
+  if (strcmp(word, "shortcut") != 0) ReportFatal(kMsgFileListError);
+  ShortcutEntry& entry = ShortcutTable[*shortcuts];
+  *at += ReadQuotedAt(text + *at, entry.name);
+  *at += ExpectComma(text + *at);
+  *at += ReadQuotedAt(text + *at, entry.target);
+  ++*shortcuts;
+}
+
+static char UpperCase(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
+
+// 1 when the probe file was found, 0 when the user broke the installation off.
+static int RunChangeStatement(WindowHandle owner, const char* text, int* at) {
+  char word[kPathSize];
+  *at += ReadWordAt(text + *at, word);
+  if (strcmp(word, "change") != 0) ReportFatal(kMsgFileListError);
+  char discName[kPathSize], probeFile[kPathSize];
+  *at += ReadQuotedAt(text + *at, discName);
+  *at += ExpectComma(text + *at);
+  *at += ReadQuotedAt(text + *at, probeFile);
+
+  char drive = SourceFolder[0];
+  char probePath[kPathSize];
+  FormatPath(probePath, "%c:\\%s", drive, probeFile);
+  if (strlen(SourceFolder) > 3) SourceFolder[3] = 0;
+  // Nothing may hold a file of the disc that is taken out.
+  Files().CloseAllStreams();
+  char prompt[1000];
+  snprintf(prompt, sizeof prompt, kMsgInsertDisc, UpperCase(drive), discName);
+  for (;;) {
+    if (Ui().MessageBox(owner, prompt, kTitleChangeDisc, kMbOkCancel) == kIdOk) {
+      if (PathExists(probePath)) return 1;
+    } else if (Ui().MessageBox(owner, kMsgAskBreakOff, kTitleBreakOffConfirm, kMbYesNo) == kIdYes) {
+      return 0;
+    }
+  }
+}
+
+int RunFileList(WindowHandle owner) {
+  const char* text = FileListBuffer;
+  char optionName[kPathSize], size[kPathSize], program[kPathSize];
+  int at = SkipBlanks(text);
+  at += ReadQuotedAt(text + at, optionName);
+  at += ExpectComma(text + at);
+  at += ReadWordAt(text + at, size);
+  at += ExpectComma(text + at);
+  at += ReadQuotedAt(text + at, program);
+  FormatPath(GameExePath, "%s%s", InstallFolder, program);
+
+  int shortcuts = 0;
+  for (;;) {
+    at += SkipBlanks(text + at);
+    switch (text[at]) {
+      case '"':
+        if (!RunCopyStatement(text, &at)) return 0;
+        break;
+      case 's':
+        RunShortcutStatement(text, &at, &shortcuts);
+        break;
+      case 'c':
+        if (!RunChangeStatement(owner, text, &at)) return 0;
+        if (!RunCopyStatement(text, &at)) return 0;
+        break;
+      default:
+        return 1;
+    }
+  }
+}

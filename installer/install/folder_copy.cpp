@@ -1,0 +1,80 @@
+#include "folder_copy.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "create_path.h"
+#include "file_system.h"
+#include "format_path.h"
+#include "install_log.h"
+#include "installer_state.h"
+#include "messages.h"
+#include "progress_window.h"
+#include "report_fatal.h"
+
+FolderNames FolderNameTable;
+
+void FreeFolderNameTable() {
+  for (int i = 0; i < FolderNameTable.count; ++i) free(FolderNameTable.names[i]);
+  FolderNameTable.count = 0;
+}
+
+static void AddFolderName(const char* sourceFolder, const char* name) {
+  if (FolderNameTable.count == kFolderNameLimit) ReportFatalWith(kMsgTooManyFiles, sourceFolder);
+  size_t size = strlen(name) + 1;
+  char* copy = (char*)malloc(size);
+  if (!copy) ReportFatal(kMsgOutOfMemory);
+  memcpy(copy, name, size);
+  FolderNameTable.names[FolderNameTable.count++] = copy;
+}
+
+static int IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
+
+// Fills the table from the listing; 0 when the folder lists nothing at all.
+static int ListFolder(const char* sourceFolder) {
+  char pattern[kPathSize];
+  FormatPath(pattern, "%s*.*", sourceFolder);
+  FileSystem& files = Files();
+  FoundEntry entry;
+  FolderSearch* search = files.FindFirst(pattern, &entry);
+  if (!search) return 0;
+  do {
+    if (!entry.isFolder)
+      AddFolderName(sourceFolder, entry.name);
+    else if (!IsDotEntry(entry.name))
+      ReportFatal(kMsgSubfolders);
+  } while (files.FindNext(search, &entry));
+  files.FindClose(search);
+  return 1;
+}
+
+int CopyFolder(const char* destinationFolder, const char* sourceFolder) {
+  if (!PathExists(sourceFolder)) ReportFatalWith(kMsgSourceInaccessible, sourceFolder);
+  if (!PathExists(destinationFolder)) {
+    // The marker and the path must fit a log line, which the uninstall reads
+    // back into 260 bytes.
+    if (strlen(destinationFolder) + 1 >= kPathSize) ReportFatalWith(kMsgPathTooLong, destinationFolder);
+    CreatePath(destinationFolder);
+    char line[kPathSize];
+    snprintf(line, sizeof line, ":%s", destinationFolder);
+    AppendInstallLog(InstallLogPath, line);
+  }
+  if (!ListFolder(sourceFolder)) return 1;
+  int copied = 1;
+  for (int i = 0; i < FolderNameTable.count && copied; ++i)
+    copied = CopyOneFile(destinationFolder, sourceFolder, FolderNameTable.names[i]);
+  FreeFolderNameTable();
+  return copied;
+}
+
+int CopyOneFile(const char* destinationFolder, const char* sourceFolder, const char* name) {
+  char destination[kPathSize];
+  char source[kPathSize];
+  FormatPath(destination, "%s%s", destinationFolder, name);
+  FormatPath(source, "%s%s", sourceFolder, name);
+  int result = CopyWithProgress(source, destination);
+  Files().SetNormalAttributes(destination);
+  AppendInstallLog(InstallLogPath, destination);
+  return result;
+}

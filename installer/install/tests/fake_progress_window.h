@@ -1,0 +1,25 @@
+// The progress window for native tests: it runs the window's own handlers on
+// a sink that records what the window showed, and can be closed by the
+// "user" before its timer message.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "progress_window.h"
+
+struct ShownWindow {
+  std::string paths;
+  std::vector<int> positions;
+  int repaints = 0;
+  int result = -1;  // -1: the program ended inside the window
+};
+
+class FakeProgressWindow : public ProgressWindow {
+ public:
+  std::vector<ShownWindow> shown;
+  std::set<int> closedBeforeTimer;  // numbers of windows, from 0
+
+  FakeProgressWindow() { UseProgressWindow(this); }
+  int Run(const CopyRequest& request) override;
+};

@@ -1,0 +1,71 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "installer_state.h"
+#include "progress_window.h"
+#include "resources.h"
+#include "windows_progress_window.h"
+
+namespace {
+
+enum { kCopyTimer = 1 };
+
+class DialogSink : public ProgressSink {
+ public:
+  explicit DialogSink(HWND dialog) : dialog_(dialog) {}
+  void ShowPaths(const char* text) override { SetDlgItemTextA(dialog_, IDC_COPY_PATHS, text); }
+  void SetPosition(int percent) override {
+    SendMessageA(GetDlgItem(dialog_, IDC_COPY_PROGRESS), PBM_SETPOS, percent, 0);
+  }
+  void Repaint() override {
+    // The copy holds the thread, so no window is painted unless asked.
+    UpdateWindow(dialog_);
+    UpdateWindow((HWND)MainDialogWindow);
+    UpdateWindow((HWND)OptionsDialogWindow);
+  }
+
+ private:
+  HWND dialog_;
+};
+
+const CopyRequest* g_request;
+
+INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  DialogSink sink(dialog);
+  switch (message) {
+    case WM_INITDIALOG:
+      ShowCopyRequest(sink, *g_request);
+      SetTimer(dialog, kCopyTimer, 100, 0);
+      UpdateWindow(dialog);
+      return FALSE;
+    case WM_TIMER:
+      // The whole file is copied inside this one message.
+      KillTimer(dialog, kCopyTimer);
+      if (CopyRequestedFile(sink, *g_request)) EndDialog(dialog, 1);
+      return TRUE;
+    case WM_CLOSE:
+      EndDialog(dialog, 0);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+class WindowsProgressWindow : public ProgressWindow {
+ public:
+  int Run(const CopyRequest& request) override {
+    g_request = &request;
+    int result = (int)DialogBoxParamA((HINSTANCE)ModuleInstance, "IDD_KEIKA", 0, ProgressDialogProc, 0);
+    g_request = 0;
+    // -1: the window could not be made, so nothing was copied.
+    return result == 1 ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+void UseWindowsProgressWindow() {
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&classes);
+  static WindowsProgressWindow* window = new WindowsProgressWindow;
+  UseProgressWindow(window);
+}
