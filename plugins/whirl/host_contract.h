@@ -1,4 +1,3 @@
-// ENGINEER: read /work/ENGINEERS-READ-FIRST.md first (binding rules, build and commit conventions).
 // What the plug-ins fix about the host engine that loads them. All four
 // functions use the cdecl convention: the caller removes the arguments.
 #pragma once

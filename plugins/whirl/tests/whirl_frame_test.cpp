@@ -10,6 +10,7 @@
 namespace {
 
 const WhirlFamily kFamilies[] = {kFpuFamily, kMmxFamily};
+const double kDegree = 3.14159265358979323846 / 180;
 
 size_t PixelAt(const WhirlWindow& w, int32_t u, int32_t v) { return (size_t)v * w.geometry.L + 3 * (size_t)u; }
 
@@ -37,7 +38,12 @@ TEST(WhirlKernels, EachFamilyMatchesTheReference) {
   struct Size {
     int32_t width, height;
   } sizes[] = {{640, 480}, {800, 600}, {801, 600}, {641, 481}, {480, 480}, {20, 14}, {2, 2}};
+#if defined(_WIN32)
+  // Under Wine a few times suffice: the same code runs natively for all of them.
+  const uint32_t times[] = {0, 137, 500, 777, 1000};
+#else
   const uint32_t times[] = {0, 1, 2, 137, 250, 333, 499, 500, 501, 666, 777, 901, 999, 1000};
+#endif
   uint32_t seed = 1;
   for (const Size& size : sizes) {
     WhirlWindow w;
@@ -179,7 +185,7 @@ TEST(WhirlKernels, WorkedCases) {
     int found = 0;
     for (int degree = 0; degree < 360 && found < 4; ++degree) {
       FrameTables tables;
-      MakeUniformTables(cos(degree * M_PI / 180), sin(degree * M_PI / 180), 128, family, &tables);
+      MakeUniformTables(cos(degree * kDegree), sin(degree * kDegree), 128, family, &tables);
       std::vector<bool> written;
       for (int32_t j = 0; j < cy; ++j) {
         for (int32_t i = 0; i < cx; ++i) {
