@@ -31,21 +31,40 @@ static void AddFolderName(const char* sourceFolder, const char* name) {
 
 static int IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
+namespace {
+
+// Owns a folder enumeration; a fatal end that unwinds (as in the tests) closes it.
+class FolderListing {
+ public:
+  FolderListing(const char* pattern, FoundEntry* first) : search_(Files().FindFirst(pattern, first)) {}
+  ~FolderListing() { Close(); }
+  int found() const { return search_ != 0; }
+  int Next(FoundEntry* entry) { return Files().FindNext(search_, entry); }
+  void Close() {
+    if (search_) Files().FindClose(search_);
+    search_ = 0;
+  }
+
+ private:
+  FolderSearch* search_;
+};
+
+}  // namespace
+
 // Fills the table from the listing; 0 when the folder lists nothing at all.
 static int ListFolder(const char* sourceFolder) {
   char pattern[kPathSize];
   FormatPath(pattern, "%s*.*", sourceFolder);
-  FileSystem& files = Files();
   FoundEntry entry;
-  FolderSearch* search = files.FindFirst(pattern, &entry);
-  if (!search) return 0;
+  FolderListing listing(pattern, &entry);
+  if (!listing.found()) return 0;
   do {
     if (!entry.isFolder)
       AddFolderName(sourceFolder, entry.name);
     else if (!IsDotEntry(entry.name))
       ReportFatal(kMsgSubfolders);
-  } while (files.FindNext(search, &entry));
-  files.FindClose(search);
+  } while (listing.Next(&entry));
+  listing.Close();
   return 1;
 }
 

@@ -19,34 +19,53 @@ void ShowCopyRequest(ProgressSink& sink, const CopyRequest& request) {
   sink.ShowPaths(text);
 }
 
+namespace {
+
+// Owns an open stream; a fatal end that unwinds (as in the tests) closes it.
+class OpenStream {
+ public:
+  OpenStream(const char* path, OpenMode mode) : stream_(Files().Open(path, mode)) {}
+  ~OpenStream() { Close(); }
+  FileStream* get() const { return stream_; }
+  void Close() {
+    if (stream_) Files().Close(stream_);
+    stream_ = 0;
+  }
+
+ private:
+  FileStream* stream_;
+};
+
+}  // namespace
+
 int CopyRequestedFile(ProgressSink& sink, const CopyRequest& request) {
   FileSystem& files = Files();
   long length;
   if (!files.FileLength(request.source, &length)) return 0;
   sink.SetPosition(0);
-  FileStream* source = files.Open(request.source, kOpenRead);
-  if (!source) ReportFatalWith(kMsgCannotOpen, request.source);
-  FileStream* destination = files.Open(request.destination, kOpenWrite);
-  if (!destination) ReportFatalWith(kMsgCannotCreateFile, request.destination);
+  OpenStream source(request.source, kOpenRead);
+  if (!source.get()) ReportFatalWith(kMsgCannotOpen, request.source);
+  OpenStream destination(request.destination, kOpenWrite);
+  if (!destination.get()) ReportFatalWith(kMsgCannotCreateFile, request.destination);
   unsigned count = 0;
   for (;;) {
     // Yields the processor to other programs between chunks.
     System().Pause(1);
-    int n = files.Read(source, CopyBuffer, kCopyBufferSize);
+    int n = files.Read(source.get(), CopyBuffer, kCopyBufferSize);
     if (n < 0) ReportFatalWith(kMsgCannotReadFile, request.source);
-    if (files.Write(destination, CopyBuffer, n) < n) ReportFatal(kMsgDiskFull);
+    if (files.Write(destination.get(), CopyBuffer, n) < n) ReportFatal(kMsgDiskFull);
     count += n;
     sink.SetPosition(length == 0 ? 0 : (int)((double)count * 100 / length));
     sink.Repaint();
     if (n < kCopyBufferSize) {
       // A short read is the end or a read error; only a further read tells.
-      if (files.Read(source, CopyBuffer, kCopyBufferSize) != 0)
+      if (files.Read(source.get(), CopyBuffer, kCopyBufferSize) != 0)
         ReportFatalWith(kMsgCannotReadFile, request.source);
       break;
     }
   }
-  files.Close(source);
-  files.Close(destination);
+  source.Close();
+  destination.Close();
   return 1;
 }
 

@@ -56,27 +56,27 @@ TEST_F(FileListTest, CarriesOutTheStatementsUpToTheFirstThatIsNone) {
     int shortcuts;
     const char* sourceFolder;
   } cases[] = {
-      {"header only", kHeader, {}, {}, 0},
+      {"header only", kHeader, {}, {}, 0, nullptr},
       {"header with comments between its tokens",
-       "; option 1\n\"フルインストール\" ; name\n, ;\n120;size\n,\n; program\n\"bin\\game.exe\" ; end", {}, {}, 0},
+       "; option 1\n\"フルインストール\" ; name\n, ;\n120;size\n,\n; program\n\"bin\\game.exe\" ; end", {}, {}, 0, nullptr},
       {"two empty subfolders", std::string(kHeader) + "\"\" -> \"\"",
        {"D:\\setup\\a\\f -> C:\\game\\f"}, {"C:\\game\\f"}, 0, "D:\\setup\\a\\"},
       {"a destination with inner backslashes", std::string(kHeader) + "\"a\" -> \"a\\b\"",
-       {"D:\\setup\\a\\f -> C:\\game\\a\\b\\f"}, {":C:\\game\\a\\b\\", "C:\\game\\a\\b\\f"}, 0},
+       {"D:\\setup\\a\\f -> C:\\game\\a\\b\\f"}, {":C:\\game\\a\\b\\", "C:\\game\\a\\b\\f"}, 0, nullptr},
       {"a capitalised keyword ends the list",
        std::string(kHeader) + "\"a\" -> \"\"\nShortcut \"n\", \"t\"\n\"b\" -> \"\"",
-       {"D:\\setup\\a\\f -> C:\\game\\f"}, {"C:\\game\\f"}, 0},
-      {"Change ends the list", std::string(kHeader) + "Change \"disc 2\", \"p\" \"a\" -> \"\"", {}, {}, 0},
-      {"any other character ends the list", std::string(kHeader) + "- \"a\" -> \"\"", {}, {}, 0},
-      {"a word ends it, whatever follows", std::string(kHeader) + "install \"a\" -> \"\" ,,,\"", {}, {}, 0},
+       {"D:\\setup\\a\\f -> C:\\game\\f"}, {"C:\\game\\f"}, 0, nullptr},
+      {"Change ends the list", std::string(kHeader) + "Change \"disc 2\", \"p\" \"a\" -> \"\"", {}, {}, 0, nullptr},
+      {"any other character ends the list", std::string(kHeader) + "- \"a\" -> \"\"", {}, {}, 0, nullptr},
+      {"a word ends it, whatever follows", std::string(kHeader) + "install \"a\" -> \"\" ,,,\"", {}, {}, 0, nullptr},
       {"comments between every token, statements over lines and on one line",
        std::string(kHeader) +
            "\"a\" ; from\n -> ; to\n\n \"x\" ; done\n"
            "shortcut ; keyword\n \"name\" ; then\n , ; comma\n \"bin\\game.exe\" ; target\n"
            "\"b\"->\"y\" \"a\"->\"\"; three on a line\n",
        {"D:\\setup\\a\\f -> C:\\game\\x\\f", "D:\\setup\\b\\f -> C:\\game\\y\\f", "D:\\setup\\a\\f -> C:\\game\\f"},
-       {":C:\\game\\x\\", "C:\\game\\x\\f", ":C:\\game\\y\\", "C:\\game\\y\\f", "C:\\game\\f"}, 1},
-      {"five shortcuts", std::string(kHeader) + Shortcuts(5), {}, {}, 5},
+       {":C:\\game\\x\\", "C:\\game\\x\\f", ":C:\\game\\y\\", "C:\\game\\y\\f", "C:\\game\\f"}, 1, nullptr},
+      {"five shortcuts", std::string(kHeader) + Shortcuts(5), {}, {}, 5, nullptr},
   };
   for (const auto& c : cases) {
     platform.files = FakeFileSystem();
