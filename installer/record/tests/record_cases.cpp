@@ -30,7 +30,7 @@ struct Probe {
   unsigned length = 0;
 };
 
-enum Operation { kRead, kWrite, kDeleteIfEmpty, kDeleteRecord };
+enum Operation { kRead, kWrite, kDeleteIfEmpty, kDeleteKey, kDeleteRecord };
 
 struct RecordCase {
   const char* name;
@@ -126,7 +126,7 @@ std::vector<RecordCase> Cases() {
        "",
        {{"software\\DexoEmpty\\Title", "instopt", true, "", 1}}},
 
-      // DeleteKeyIfEmpty.
+      // DeleteKeyIfEmpty and DeleteRecordKey.
       {"a missing key is not deleted and nothing changes",
        {{"software\\DexoMissing", 0, 0, ""}},
        kDeleteIfEmpty,
@@ -154,6 +154,15 @@ std::vector<RecordCase> Cases() {
        1,
        "",
        {{"software\\DexoParent", 0, true}, {"software\\DexoParent\\Child", 0, true}}},
+      {"deleting a key that holds a subkey is refused",
+       {{"software\\DexoHolder\\Child", 0, 0, ""}},
+       kDeleteKey,
+       "software\\DexoHolder",
+       0,
+       0,
+       0,
+       "",
+       {{"software\\DexoHolder", 0, true}, {"software\\DexoHolder\\Child", 0, true}}},
       {"an empty key goes, its parent stays",
        {{"software\\DexoBare\\Title", 0, 0, ""}},
        kDeleteIfEmpty,
@@ -252,6 +261,9 @@ void RunRecordCases(Store& store) {
         break;
       case kDeleteIfEmpty:
         result = DeleteKeyIfEmpty(c.key);
+        break;
+      case kDeleteKey:
+        result = DeleteRecordKey(c.key);
         break;
       case kDeleteRecord:
         // As the main dialog builds them.

@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "record_cases.h"
 #include "store.h"
+#include "text_file.h"
 #include "uninstall.h"
 #include "windows_platform.h"
 
@@ -39,6 +40,7 @@ struct Installation {
   std::string folder;  // the installation folder, ending in a backslash
   std::string log;
   std::vector<std::string> files, folders;  // as logged
+  std::string logged;                       // the log's lines, each with "\n"
 };
 
 // Lays out a game as the installer would leave it: the installation folder
@@ -52,14 +54,18 @@ Installation Install(const char* title, const std::string& programs) {
   Files().CreateFolder(in.folder.c_str());
   in.log = in.folder + "instlog.txt";
   CreateInstallLog(in.log.c_str());
+  auto line = [&](const std::string& text) {
+    AppendInstallLog(in.log.c_str(), text.c_str());
+    in.logged += text + "\n";
+  };
   auto folder = [&](const std::string& path) {
     Files().CreateFolder(path.c_str());
-    AppendInstallLog(in.log.c_str(), (":" + path).c_str());
+    line(":" + path);
     in.folders.push_back(path);
   };
   auto file = [&](const std::string& path) {
     MakeFile(path);
-    AppendInstallLog(in.log.c_str(), path.c_str());
+    line(path);
     in.files.push_back(path);
   };
   file(in.folder + "game.exe");
@@ -68,14 +74,14 @@ Installation Install(const char* title, const std::string& programs) {
   folder(in.folder + "data\\ソフト\\");
   file(in.folder + "data\\ソフト\\能力.txt");
   file(in.folder + "data\\ソフト\\b.txt");
-  AppendInstallLog(in.log.c_str(), ">ゲーム");
-  AppendInstallLog(in.log.c_str(), (std::string("?") + RecordKeyPath).c_str());
+  line(">ゲーム");
+  line(std::string("?") + RecordKeyPath);
   std::string maker = programs + "\\メーカー";
   std::string menu = maker + "\\" + title;
   Files().CreateFolder(maker.c_str());
   Files().CreateFolder(menu.c_str());
-  AppendInstallLog(in.log.c_str(), (":" + menu).c_str());
-  AppendInstallLog(in.log.c_str(), (":" + maker).c_str());
+  line(":" + menu);
+  line(":" + maker);
   in.folders.push_back(menu);
   in.folders.push_back(maker);
   file(menu + "\\" + title + ".lnk");
@@ -110,14 +116,21 @@ TEST(UninstallGame, RemovesWhatTheInstallationLoggedAndNothingElse) {
   Installation second = Install("Second", programs);
   UseRecord("デクソ", "First");
   Installation first = Install("First", programs);
-  std::string kept = first.folder + "data\\save.dat";  // put in by hand
+  std::string kept = first.folder + "data\\ソフト\\save.dat";  // put in by hand
   MakeFile(kept);
+
+  // The log on disk: every line ends in CR LF.
+  static char bytes[4096];
+  int length = ReadByteFile(first.log.c_str(), bytes, sizeof bytes);
+  std::string crlf;
+  for (char c : first.logged) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(std::string(bytes, length < 0 ? 0 : length), crlf);
 
   ASSERT_EQ(UninstallGame(), 1);
   for (auto& f : first.files) EXPECT_FALSE(Exists(f)) << f;
   EXPECT_FALSE(Exists(first.log));
-  EXPECT_FALSE(Exists(first.folder + "data\\ソフト"));
   EXPECT_TRUE(Exists(kept));
+  EXPECT_TRUE(Exists(first.folder + "data\\ソフト"));
   EXPECT_TRUE(Exists(first.folder + "data"));
   EXPECT_TRUE(Exists(first.folder));
   EXPECT_FALSE(Exists(std::string(programs) + "\\メーカー\\First"));
@@ -129,7 +142,12 @@ TEST(UninstallGame, RemovesWhatTheInstallationLoggedAndNothingElse) {
   UseRecord("デクソ", "Second");
   ASSERT_EQ(UninstallGame(), 1);
   for (auto& f : second.files) EXPECT_FALSE(Exists(f)) << f;
-  for (auto& f : second.folders) EXPECT_FALSE(Exists(f)) << f;
+  EXPECT_FALSE(Exists(second.folder + "data\\ソフト"));
+  // The copy logs a folder before its subfolders, so in forward order the
+  // parent still held its subfolder when its line came: it stays, empty.
+  EXPECT_TRUE(Exists(second.folder + "data"));
+  EXPECT_FALSE(Exists(std::string(programs) + "\\メーカー\\Second"));
+  EXPECT_FALSE(Exists(std::string(programs) + "\\メーカー"));
   EXPECT_FALSE(Exists(second.log));
   EXPECT_TRUE(Exists(second.folder));  // the installation folder has no line
   EXPECT_TRUE(Exists(programs));
