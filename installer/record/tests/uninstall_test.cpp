@@ -131,7 +131,7 @@ TEST_F(UninstallTest, FilesThenFoldersInLogOrderThenTheLogThenTheRecord) {
       "key software\\Dexo",
   };
   EXPECT_EQ(g_deletions, expected);
-  EXPECT_TRUE(files.HasFolder("C:\\Menu\\Programs\\Maker") == false);
+  EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
   EXPECT_TRUE(files.HasFolder(kGame));  // the installation folder has no line
   EXPECT_TRUE(RecordGone());
   EXPECT_FALSE(store.HasKey("software\\Dexo"));
