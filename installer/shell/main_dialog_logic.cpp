@@ -1,0 +1,111 @@
+#include "main_dialog_logic.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "code_page.h"
+#include "file_system.h"
+#include "install_record.h"
+#include "install_settings.h"
+#include "installer_state.h"
+#include "messages.h"
+#include "processes.h"
+#include "report_fatal.h"
+#include "uninstall.h"
+
+static const unsigned kCreateDefaultErrorMode = 0x04000000;
+static const unsigned kNormalPriorityClass = 0x00000020;
+
+void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMainDialogPlaces]) {
+  places[0] = WindowPlace{(screenWidth - 310) / 2, (screenHeight - 360) / 2, 310, 360};
+  places[1] = WindowPlace{5, 295, 95, 30};
+  places[2] = WindowPlace{105, 295, 95, 30};
+  places[3] = WindowPlace{205, 295, 95, 30};
+}
+
+void BuildRecordKeyPaths() {
+  const char* bland = InstallSettings.bland;
+  const char* title = InstallSettings.title;
+  if (snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", bland, title) >= (int)sizeof RecordKeyPath) {
+    RecordKeyPath[0] = 0;
+    ReportFatal(kMsgKeyPathTooLong);
+  }
+  snprintf(BrandKeyPath, sizeof BrandKeyPath, "software\\%s", bland);
+}
+
+int ReadInstalledState() { return ReadRecordValue(GameExePath, RecordKeyPath, "exepath", sizeof GameExePath); }
+
+void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)()) {
+  if (!installGame()) return;
+  // SourceDrive (100 bytes) always leaves room for the folder's name.
+  char program[kPathSize];
+  char folder[kPathSize];
+  snprintf(program, sizeof program, "%sDirectX\\dxsetup.exe", SourceDrive);
+  snprintf(folder, sizeof folder, "%sDirectX\\", SourceDrive);
+  if (PathExists(program) && Ui().MessageBox(dialog, kMsgAskDirectX, kTitleDirectXConfirm, kMbYesNo) == kIdYes) {
+    ProgramStart start = {program, 0, 0, kCreateDefaultErrorMode | kNormalPriorityClass, folder};
+    StartedProgram started;
+    if (System().StartProgram(start, &started)) {
+      System().WaitForProgram(started.process);
+      System().CloseHandle(started.thread);
+      System().CloseHandle(started.process);
+    }
+  }
+  view.SetButtonStates(1);
+}
+
+static int HasExtension(const char* path) {
+  const unsigned char* p = (const unsigned char*)path;
+  const unsigned char* name = p;
+  while (*p) {
+    if (CurrentCodePage().IsLeadByte(*p) && p[1]) {
+      p += 2;
+      continue;
+    }
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    ++p;
+  }
+  return strchr((const char*)name, '.') != 0;
+}
+
+int FindGameProgram(const char* path, char* found, int foundSize) {
+  if (HasExtension(path)) {
+    if ((int)strlen(path) >= foundSize || !PathExists(path)) return 0;
+    strcpy(found, path);
+    return 1;
+  }
+  static const char* const kExtensions[] = {".com", ".exe", ".bat", ".cmd"};
+  for (const char* extension : kExtensions) {
+    if (snprintf(found, foundSize, "%s%s", path, extension) < foundSize && PathExists(found)) return 1;
+  }
+  return 0;
+}
+
+int RunGameButton(MainDialogView& view, WindowHandle dialog) {
+  char gameFolder[kPathSize];
+  if (ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) System().SetCurrentFolder(gameFolder);
+  if (InstallSettings.hasExecmessage) Ui().MessageBox(dialog, InstallSettings.execmessage, kTitleRunConfirm, kMbOk);
+
+  char program[kPathSize];
+  if (FindGameProgram(GameExePath, program, sizeof program)) {
+    // The game gets an empty command line, not even its own name.
+    ProgramStart start = {program, "", 1, 0, 0};
+    StartedProgram started;
+    if (System().StartProgram(start, &started)) System().ExitNow(0);
+  }
+  view.End(0);
+  return 0;
+}
+
+void UninstallButton(MainDialogView& view, WindowHandle dialog) {
+  char question[kPathSize + 128];
+  snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
+  if (Ui().MessageBox(dialog, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return;
+  if (UninstallGame()) {
+    Ui().MessageBox(dialog, kMsgUninstalled, kTitleUninstallDone, kMbOk);
+  } else {
+    if (Ui().MessageBox(dialog, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return;
+    DeleteInstallRecord();
+  }
+  view.SetButtonStates(0);
+}

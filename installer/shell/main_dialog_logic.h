@@ -1,0 +1,35 @@
+// What the main dialog's messages do, apart from the window calls: the key
+// paths, the installed state, and the three buttons' roads.
+#pragma once
+#include "user_interface.h"
+
+// The few window operations the roads need; the Windows side is the dialog.
+class MainDialogView {
+ public:
+  virtual ~MainDialogView() {}
+  virtual void SetButtonStates(int installed) = 0;  // EnableWindow on the three buttons
+  virtual void End(int result) = 0;                 // EndDialog
+};
+
+struct WindowPlace {
+  int x, y, width, height;
+};
+enum { kMainDialogPlaces = 4 };  // the dialog (screen), then buttons 1001 to 1003 (client)
+void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMainDialogPlaces]);
+
+// BrandKeyPath and RecordKeyPath from bland and title; ends the program when
+// they do not fit, before anything is read or written under them.
+void BuildRecordKeyPaths();
+// Reads "exepath" into GameExePath: 1 when the game is installed.
+int ReadInstalledState();
+
+void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)());
+// The dialog procedure's result: false when nothing was started and the
+// dialog was ended. When the game starts, the process ends here.
+int RunGameButton(MainDialogView& view, WindowHandle dialog);
+void UninstallButton(MainDialogView& view, WindowHandle dialog);
+
+// The program the run-time library's exec would take for path: path itself
+// when its file name has an extension, else the first of path + .com, .exe,
+// .bat, .cmd that exists. 0 when there is none.
+int FindGameProgram(const char* path, char* found, int foundSize);

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "install_record.h"
+#include "install_settings.h"
+#include "installer_state.h"
+#include "main_dialog_logic.h"
+#include "messages.h"
+
+namespace {
+
+struct RecordingView : MainDialogView {
+  int buttonStates = -1;  // -1: never set
+  int ended = -1;
+  void SetButtonStates(int installed) override { buttonStates = installed; }
+  void End(int result) override { ended = result; }
+};
+
+WindowHandle const kDialog = (WindowHandle)0x1234;
+int g_installResult;
+int g_installCalls;
+int InstallStub() {
+  ++g_installCalls;
+  return g_installResult;
+}
+
+struct MainDialogTest : ::testing::Test {
+  FakePlatform platform;
+  RecordingView view;
+  void SetUp() override {
+    memset(&InstallSettings, 0, sizeof InstallSettings);
+    strcpy(InstallSettings.caption, "Cap");
+    strcpy(InstallSettings.bland, "Brand");
+    strcpy(InstallSettings.title, "Game");
+    strcpy(SourceDrive, "D:\\");
+    GameExePath[0] = 0;
+    g_installCalls = 0;
+    g_installResult = 1;
+    BuildRecordKeyPaths();
+  }
+  void Record(const char* name, const char* value) { ASSERT_TRUE(WriteRecordValue(value, RecordKeyPath, name)); }
+};
+
+TEST_F(MainDialogTest, PlacesFollowTheScreenSize) {
+  const struct {
+    int screenWidth, screenHeight, x, y;
+  } cases[] = {{1024, 768, 357, 204}, {641, 481, 165, 60}, {300, 300, -5, -30}, {309, 359, 0, 0}};
+  for (const auto& c : cases) {
+    WindowPlace p[kMainDialogPlaces];
+    MainDialogPlaces(c.screenWidth, c.screenHeight, p);
+    EXPECT_EQ(p[0].x, c.x) << c.screenWidth;
+    EXPECT_EQ(p[0].y, c.y) << c.screenHeight;
+    EXPECT_EQ(p[0].width, 310);
+    EXPECT_EQ(p[0].height, 360);
+  }
+  WindowPlace p[kMainDialogPlaces];
+  MainDialogPlaces(800, 600, p);
+  const int xs[] = {5, 105, 205};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(p[i + 1].x, xs[i]);
+    EXPECT_EQ(p[i + 1].y, 295);
+    EXPECT_EQ(p[i + 1].width, 95);
+    EXPECT_EQ(p[i + 1].height, 30);
+  }
+}
+
+TEST_F(MainDialogTest, KeyPathsAndTheirLimit) {
+  EXPECT_STREQ(BrandKeyPath, "software\\Brand");
+  EXPECT_STREQ(RecordKeyPath, "software\\Brand\\Game");
+
+  strcpy(InstallSettings.bland, "");
+  BuildRecordKeyPaths();
+  EXPECT_STREQ(BrandKeyPath, "software\\");
+
+  // "software\" + bland + "\" + title: 249 bytes of names fit in 260.
+  std::string bland(200, 'b');
+  strcpy(InstallSettings.bland, bland.c_str());
+  strcpy(InstallSettings.title, std::string(49, 't').c_str());
+  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
+  EXPECT_EQ(strlen(RecordKeyPath), 259u);
+  strcpy(InstallSettings.title, std::string(50, 't').c_str());
+  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), kMsgKeyPathTooLong);
+}
+
+TEST_F(MainDialogTest, InstalledStateComesFromExepath) {
+  EXPECT_EQ(ReadInstalledState(), 0);
+  Record("exepath", "C:\\Games\\Game\\game.exe");
+  EXPECT_EQ(ReadInstalledState(), 1);
+  EXPECT_STREQ(GameExePath, "C:\\Games\\Game\\game.exe");
+}
+
+TEST_F(MainDialogTest, InstallOffersTheDiscsDirectXSetUp) {
+  const struct {
+    const char* name;
+    int installResult;
+    bool dxsetupOnDisc;
+    int answer;
+    bool startFails;
+    size_t questions;
+    size_t started;
+    int buttonStates;
+  } cases[] = {
+      {"cancelled install: nothing", 0, true, kIdYes, false, 0, 0, -1},
+      {"yes starts and waits", 1, true, kIdYes, false, 1, 1, 1},
+      {"no starts nothing", 1, true, kIdNo, false, 1, 0, 1},
+      {"no set-up on the disc: no question", 1, false, kIdYes, false, 0, 0, 1},
+      {"set-up that cannot start: no message", 1, true, kIdYes, true, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    RecordingView v;
+    if (c.dxsetupOnDisc) p.files.AddFile("D:\\DirectX\\dxsetup.exe", "MZ");
+    p.ui.answers.push_back(c.answer);
+    p.system.startFails = c.startFails;
+    g_installResult = c.installResult;
+    InstallButton(v, kDialog, InstallStub);
+    EXPECT_EQ(p.ui.shown.size(), c.questions) << c.name;
+    if (c.questions) {
+      EXPECT_EQ(p.ui.shown[0].text, "DirectXをインストールしますか？") << c.name;
+      EXPECT_EQ(p.ui.shown[0].title, "DirectXインストール確認") << c.name;
+      EXPECT_EQ(p.ui.shown[0].type, (unsigned)kMbYesNo) << c.name;
+      EXPECT_EQ(p.ui.shown[0].owner, kDialog) << c.name;
+    }
+    EXPECT_EQ(p.system.started.size(), c.started) << c.name;
+    EXPECT_EQ(v.buttonStates, c.buttonStates) << c.name;
+    if (c.started) {
+      const FakeStartedProgram& s = p.system.started[0];
+      EXPECT_EQ(s.application, "D:\\DirectX\\dxsetup.exe");
+      EXPECT_FALSE(s.hasCommandLine);
+      EXPECT_EQ(s.inheritHandles, 0);
+      EXPECT_EQ(s.creationFlags, 0x04000000u | 0x20u);  // CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS
+      EXPECT_EQ(s.currentFolder, "D:\\DirectX\\");
+      ASSERT_EQ(p.system.waitedFor.size(), 1u);
+      EXPECT_EQ(p.system.closed.size(), 2u);  // thread and process handles released after the wait
+    }
+  }
+}
+
+TEST_F(MainDialogTest, DirectXIsLookedForUnderANetworkDrive) {
+  strcpy(SourceDrive, "\\\\server\\");
+  platform.files.AddFile("\\\\server\\DirectX\\dxsetup.exe", "MZ");
+  InstallButton(view, kDialog, InstallStub);
+  ASSERT_EQ(platform.system.started.size(), 1u);
+  EXPECT_EQ(platform.system.started[0].application, "\\\\server\\DirectX\\dxsetup.exe");
+}
+
+TEST_F(MainDialogTest, FindGameProgramSearchesExtensionsLikeExec) {
+  const struct {
+    const char* path;
+    const char* existing;  // ';'-separated
+    const char* found;     // 0: none
+  } cases[] = {
+      {"C:\\G\\game", "C:\\G\\game.exe", "C:\\G\\game.exe"},
+      {"C:\\G\\game", "C:\\G\\game.exe;C:\\G\\game.com", "C:\\G\\game.com"},
+      {"C:\\G\\game", "C:\\G\\game.cmd;C:\\G\\game.bat", "C:\\G\\game.bat"},
+      {"C:\\G\\game", "C:\\G\\game", 0},  // no extension: the bare name is not tried
+      {"C:\\G\\game.exe", "C:\\G\\game.exe", "C:\\G\\game.exe"},
+      {"C:\\G\\game.exe", "C:\\G\\game.exe.exe", 0},
+      {"C:\\G.d\\game", "C:\\G.d\\game.exe", "C:\\G.d\\game.exe"},  // a dot in a folder is no extension
+      // 表 is 0x95 0x5C: its trail byte is no separator, so "表.d" is one file name with an extension
+      {"C:\\\x95\x5c.d", "C:\\\x95\x5c.d", "C:\\\x95\x5c.d"},
+      {"", "", 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    std::string existing = c.existing;
+    for (size_t start = 0; start < existing.size();) {
+      size_t end = existing.find(';', start);
+      if (end == std::string::npos) end = existing.size();
+      p.files.AddFile(existing.substr(start, end - start), "x");
+      start = end + 1;
+    }
+    char found[260] = "";
+    EXPECT_EQ(FindGameProgram(c.path, found, sizeof found), c.found ? 1 : 0) << c.path;
+    if (c.found) EXPECT_STREQ(found, c.found) << c.path;
+  }
+}
+
+TEST_F(MainDialogTest, RunGameStartsTheRecordedProgramInItsFolderAndEnds) {
+  Record("gamedir", "C:\\Games\\Game\\");
+  strcpy(GameExePath, "C:\\Games\\Game\\game.exe");
+  platform.files.AddFile(GameExePath, "MZ");
+  InstallSettings.hasExecmessage = 1;
+  strcpy(InstallSettings.execmessage, "Have fun");
+
+  FakeExit ended;
+  ASSERT_TRUE(platform.Ends([&] { RunGameButton(view, kDialog); }, &ended));
+  EXPECT_FALSE(ended.normal);  // at once, no destructors
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_EQ(platform.system.currentFolder, "C:\\Games\\Game\\");
+  ASSERT_EQ(platform.ui.shown.size(), 1u);
+  EXPECT_EQ(platform.ui.shown[0].text, "Have fun");
+  EXPECT_EQ(platform.ui.shown[0].title, "実行確認");
+  EXPECT_EQ(platform.ui.shown[0].owner, kDialog);
+  ASSERT_EQ(platform.system.started.size(), 1u);
+  const FakeStartedProgram& s = platform.system.started[0];
+  EXPECT_EQ(s.application, "C:\\Games\\Game\\game.exe");
+  EXPECT_TRUE(s.hasCommandLine);
+  EXPECT_EQ(s.commandLine, "");  // empty, not even the program's name
+  EXPECT_EQ(s.inheritHandles, 1);
+  EXPECT_EQ(s.creationFlags, 0u);
+  EXPECT_FALSE(s.hasCurrentFolder);
+  EXPECT_EQ(view.ended, -1);
+}
+
+TEST_F(MainDialogTest, RunGameWithoutAProgramEndsTheDialogQuietly) {
+  strcpy(GameExePath, "C:\\Games\\Game\\game.exe");
+  EXPECT_EQ(RunGameButton(view, kDialog), 0);
+  EXPECT_EQ(view.ended, 0);
+  EXPECT_TRUE(platform.ui.shown.empty());  // no execmessage, no error
+  EXPECT_EQ(platform.system.currentFolder, "");  // no gamedir: the folder stays
+
+  platform.files.AddFile(GameExePath, "MZ");
+  platform.system.startFails = true;
+  view.ended = -1;
+  EXPECT_EQ(RunGameButton(view, kDialog), 0);
+  EXPECT_EQ(view.ended, 0);
+}
+
+struct UninstallCase {
+  const char* name;
+  bool installed;  // a log and a record that uninstall can remove
+  int firstAnswer, secondAnswer;
+  std::vector<std::string> titles;
+  int buttonStates;
+  bool recordLeft;
+};
+
+TEST_F(MainDialogTest, UninstallAsksThenRemovesOrFallsBackToTheRecord) {
+  const UninstallCase cases[] = {
+      {"no at the question: nothing", true, kIdNo, 0, {"アンインストールの確認"}, -1, true},
+      {"success", true, kIdYes, 0, {"アンインストールの確認", "アンインストール完了確認"}, 0, false},
+      {"failure answered no keeps all", false, kIdYes, kIdNo, {"アンインストールの確認", "アンインストール失敗"}, -1,
+       true},
+      {"failure answered yes deletes the record", false, kIdYes, kIdYes,
+       {"アンインストールの確認", "アンインストール失敗"}, 0, false},
+  };
+  for (const UninstallCase& c : cases) {
+    FakePlatform p;
+    RecordingView v;
+    if (c.installed) {
+      p.files.AddFolder("C:\\G");
+      p.files.AddFile("C:\\G\\data.txt", "x");
+      p.files.AddFile("C:\\G\\instlog.txt", "C:\\G\\data.txt\r\n");
+      ASSERT_TRUE(WriteRecordValue("C:\\G\\", RecordKeyPath, "gamedir"));
+    }
+    // A failing uninstall: the record names a folder without a log.
+    if (!c.installed) ASSERT_TRUE(WriteRecordValue("C:\\Nowhere\\", RecordKeyPath, "gamedir"));
+    ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", RecordKeyPath, "exepath"));
+    // A failed uninstall shows the log reader's own box before the question.
+    p.ui.answers = {c.firstAnswer, kIdOk, c.secondAnswer};
+
+    UninstallButton(v, kDialog);
+
+    std::vector<std::string> titles;
+    for (const ShownMessage& m : p.ui.shown)
+      if (m.owner == kDialog) titles.push_back(m.title);
+    EXPECT_EQ(titles, c.titles) << c.name;
+    EXPECT_EQ(p.ui.shown[0].text, "Capをアンインストールします。よろしいですか？") << c.name;
+    EXPECT_EQ(v.buttonStates, c.buttonStates) << c.name;
+    char value[260];
+    EXPECT_EQ(ReadRecordValue(value, RecordKeyPath, "exepath", sizeof value) == 1, c.recordLeft) << c.name;
+    if (c.name == std::string("success")) {
+      EXPECT_FALSE(p.files.HasFile("C:\\G\\data.txt"));
+      EXPECT_EQ(p.ui.shown.back().text, "アンインストールしました。");
+    }
+  }
+}
+
+}  // namespace
