@@ -18,9 +18,10 @@ class HandleSource : public DibSource {
     return got;
   }
   unsigned long long Length() override {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file_, &size)) return 0;
-    return (unsigned long long)size.QuadPart;
+    DWORD high = 0;
+    DWORD low = GetFileSize(file_, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
+    return (unsigned long long)high << 32 | low;
   }
 
  private:

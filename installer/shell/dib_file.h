@@ -10,8 +10,9 @@
 // bytes plus masks, so colour-space fields and profiles are not used);
 // pixels behind the colour table or further on at the file header's offset.
 // Refused: compressed pixels (RLE, JPEG, PNG), any other bit count or header
-// size, a colours-used field larger than the bit depth's colour count, a
-// width of 0 or less, a height of 0, and anything the file is too short for.
+// size, a colours-used field larger than the bit depth's colour count (so
+// any colour table at 16, 24 and 32 bits), a width of 0 or less, a height of
+// 0, and anything the file is too short for.
 #pragma once
 
 enum {
