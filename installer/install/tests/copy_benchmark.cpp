@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -162,9 +161,6 @@ void BM_CopyFolder(benchmark::State& state) {
     if (!CopyFolder(destination.c_str(), source.c_str())) state.SkipWithError("copy failed");
   }
   state.SetBytesProcessed(state.iterations() * (int64_t)kFiles * kFileSize);
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = usage.ru_maxrss / 1024.0;
 }
 BENCHMARK(BM_CopyFolder)->Arg(1)->Arg(0)->ArgName("sleep")->Unit(benchmark::kMillisecond)->UseRealTime();
 
