@@ -22,13 +22,25 @@ struct Fade {
 
 // Each byte b becomes floor(n * q / 256) + floor(o * (256 - q) / 256): the
 // weight tables' values, from packed multiplications instead of lookups.
-static inline void BlendPixel(uint8_t* out, const uint8_t* source, const Fade& fade) {
+// n and o hold the pixel in their low three bytes.
+static inline void BlendPixels(__m64 n, __m64 o, uint8_t* out, const Fade& fade) {
   const __m64 zero = _mm_setzero_si64();
-  const __m64 n = _mm_unpacklo_pi8(_mm_cvtsi32_si64((int32_t)LoadPixel(source)), zero);
-  const __m64 o = _mm_unpacklo_pi8(_mm_cvtsi32_si64((int32_t)LoadPixel(OldPixel(source, fade.oldDelta))), zero);
-  const __m64 sum = _mm_add_pi16(_mm_srli_pi16(_mm_mullo_pi16(n, fade.newLevel), 8),
-                                 _mm_srli_pi16(_mm_mullo_pi16(o, fade.oldLevel), 8));
+  const __m64 sum = _mm_add_pi16(_mm_srli_pi16(_mm_mullo_pi16(_mm_unpacklo_pi8(n, zero), fade.newLevel), 8),
+                                 _mm_srli_pi16(_mm_mullo_pi16(_mm_unpacklo_pi8(o, zero), fade.oldLevel), 8));
   StorePixel(out, (uint32_t)_mm_cvtsi64_si32(_mm_packs_pu16(sum, sum)));
+}
+
+static inline __m64 LoadAfter(const uint8_t* p) { return _mm_cvtsi32_si64((int32_t)LoadPixelWithByteAfter(p)); }
+static inline __m64 LoadBefore(const uint8_t* p) {
+  return _mm_srli_si64(_mm_cvtsi32_si64((int32_t)LoadPixelWithByteBefore(p)), 8);
+}
+
+// A pair: the pixel at `out` reads at `source`, its mirror at `mirrorOut`
+// reads at `mirrorSource`.
+static inline void BlendPair(uint8_t* out, const uint8_t* source, uint8_t* mirrorOut, const uint8_t* mirrorSource,
+                             const Fade& fade) {
+  BlendPixels(LoadBefore(source), LoadBefore(OldPixel(source, fade.oldDelta)), out, fade);
+  BlendPixels(LoadAfter(mirrorSource), LoadAfter(OldPixel(mirrorSource, fade.oldDelta)), mirrorOut, fade);
 }
 
 static Fade FadeOf(const WhirlFrame* f) {
@@ -85,13 +97,11 @@ void BlendSquareMmx(const WhirlFrame* f) {
       coordinates = _mm_add_pi16(coordinates, columnStep);
       if (LowLanes(inside) == kAllOnes) {
         const int32_t source = LowLanes(sources);
-        BlendPixel(outCentre + outA, newCentre + source, fade);
-        BlendPixel(outMirror - outA, newBelow - (source + 3), fade);
+        BlendPair(outCentre + outA, newCentre + source, outMirror - outA, newBelow - (source + 3), fade);
       }
       if (HighLanes(inside) == kAllOnes) {
         const int32_t source = HighLanes(sources);
-        BlendPixel(outCentre + outB, newBelow + source, fade);
-        BlendPixel(outMirror - outB, newCentre - (source + 3), fade);
+        BlendPair(outCentre + outB, newBelow + source, outMirror - outB, newCentre - (source + 3), fade);
       }
       outA += 3;
       outB -= L;
@@ -140,13 +150,11 @@ void BlendSidesMmx(const WhirlFrame* f) {
       coordinates = _mm_add_pi16(coordinates, columnStep);
       if (LowLanes(inside) == kAllOnes) {
         const int32_t source = LowLanes(sources);
-        BlendPixel(outCentre + outA, newCentre + source, fade);
-        BlendPixel(outMirror - outA, newBelow - (source + 3), fade);
+        BlendPair(outCentre + outA, newCentre + source, outMirror - outA, newBelow - (source + 3), fade);
       }
       if (HighLanes(inside) == kAllOnes) {
         const int32_t source = HighLanes(sources);
-        BlendPixel(outCentre + outB, newBelow + source, fade);
-        BlendPixel(outMirror - outB, newCentre - (source + 3), fade);
+        BlendPair(outCentre + outB, newBelow + source, outMirror - outB, newCentre - (source + 3), fade);
       }
     }
     coordinates = _mm_add_pi16(coordinates, rowStep);

@@ -3,6 +3,7 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "frame_tables.h"
 #include "mmx_constants.h"
@@ -30,9 +31,21 @@ inline void SetFrameBuffers(WhirlFrame* frame, uint8_t* frameBits, const uint8_t
 inline uint32_t LoadPixel(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
 }
+// The four bytes at p, in one unaligned load.
+inline uint32_t LoadWord(const uint8_t* p) {
+  uint32_t word;
+  memcpy(&word, p, sizeof word);
+  return word;
+}
+// Source pixels in one load each. The placement tests keep the first pixel
+// of a pair off column 0 and its mirror off the last column, so the byte
+// before the one and the byte after the other are still pixel bytes of the
+// same row: (pixel << 8 | byte before) and (byte after << 24 | pixel).
+inline uint32_t LoadPixelWithByteBefore(const uint8_t* p) { return LoadWord(p - 1); }
+inline uint32_t LoadPixelWithByteAfter(const uint8_t* p) { return LoadWord(p); }
 inline void StorePixel(uint8_t* p, uint32_t pixel) {
-  p[0] = (uint8_t)pixel;
-  p[1] = (uint8_t)(pixel >> 8);
+  const uint16_t low = (uint16_t)pixel;
+  memcpy(p, &low, sizeof low);
   p[2] = (uint8_t)(pixel >> 16);
 }
 // The old picture's pixel at the place of a new picture's pixel. The pictures

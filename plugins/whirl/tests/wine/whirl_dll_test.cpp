@@ -27,6 +27,7 @@ Transition Clockwise(int32_t duration, std::vector<uint32_t> elapsed) {
   t.elapsed = elapsed;
   t.stopAtCall = 0;
   t.controlWord = 0x037F;  // what a 32-bit mingw program starts with
+  t.recordFrames = 1;
   return t;
 }
 

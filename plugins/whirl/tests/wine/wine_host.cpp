@@ -11,6 +11,7 @@ struct HostState {
   int clockReads;
   int doEventsCalls;
   int stopAtCall;
+  int recordFrames;
   const uint8_t* destination;
   size_t destinationBytes;
   std::vector<Picture> seen;
@@ -53,9 +54,11 @@ extern "C" __declspec(dllexport) void __cdecl DexoGetWindowSize(int32_t* width, 
 }
 
 extern "C" __declspec(dllexport) int32_t __cdecl DexoDoEvents(void) {
-  host.controlWords.push_back(ReadX87ControlWord());
-  GdiFlush();
-  host.seen.push_back(Picture(host.destination, host.destination + host.destinationBytes));
+  if (host.recordFrames) {
+    host.controlWords.push_back(ReadX87ControlWord());
+    GdiFlush();
+    host.seen.push_back(Picture(host.destination, host.destination + host.destinationBytes));
+  }
   return ++host.doEventsCalls == host.stopAtCall;
 }
 
@@ -106,6 +109,7 @@ Outcome PlayTransition(EffectFunction effect, const WhirlWindow& w, const Pictur
   host.clockReads = 0;
   host.doEventsCalls = 0;
   host.stopAtCall = t.stopAtCall;
+  host.recordFrames = t.recordFrames;
   host.seen.clear();
   host.controlWords.clear();
 

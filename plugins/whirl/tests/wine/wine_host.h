@@ -38,6 +38,7 @@ struct Transition {
   std::vector<uint32_t> elapsed;  // what each clock read after the first shows
   int stopAtCall;                 // DexoDoEvents returns 1 on this call (from 1), 0 never
   uint16_t controlWord;           // the host's x87 control word during Effect
+  int recordFrames;               // keep a copy of the destination at every DexoDoEvents
 };
 
 struct Outcome {

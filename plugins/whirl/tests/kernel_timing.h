@@ -1,0 +1,16 @@
+// One mid-transition frame (duration 1000, e = 500) of each family, set up
+// once so that only the kernels are timed.
+#pragma once
+#include "whirl_frame.h"
+#include "whirl_test_support.h"
+
+struct KernelTiming {
+  WhirlWindow window;
+  Picture newPicture, oldPicture, frame;
+  FrameTables tables[2];  // by WhirlFamily
+  WhirlFrame frames[2];
+};
+
+void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* timing);
+// BlendSquare and BlendSides of one family (and EMMS after the MMX family).
+void RunTimedKernels(WhirlFamily family, KernelTiming* timing);

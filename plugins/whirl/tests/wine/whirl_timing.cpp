@@ -1,0 +1,127 @@
+// Timing under Wine of what the 32-bit whirl.dll runs: each family's kernels
+// per mid-transition frame (duration 1000, e = 500), a copy of one frame,
+// and whole Effect frames (kernels, BitBlt and DexoDoEvents) through
+// whirl.dll (MMX) and whirl_fpu.dll (x87) in this host. Prints one
+// "name nanoseconds" line per figure.
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel_timing.h"
+#include "wine_host.h"
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER frequency;
+  if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return (double)counter.QuadPart * 1e9 / (double)frequency.QuadPart;
+}
+
+// A figure: some work and the best time per run seen so far.
+struct Figure {
+  std::string name;
+  std::function<void()> work;
+  int runsPerCall;  // the work does this many of what is reported
+  double best;
+};
+
+// Every figure in turn, round after round, each time for about a tenth of
+// a second: the best of the rounds is reported, so that a busy moment of the
+// machine does not favour one figure over another.
+void Measure(std::vector<Figure>* figures, int rounds) {
+  for (Figure& f : *figures) {
+    f.work();
+    f.best = 1e30;
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (Figure& f : *figures) {
+      int calls = 0;
+      const double start = Now();
+      double elapsed = 0;
+      do {
+        f.work();
+        ++calls;
+        elapsed = Now() - start;
+      } while (elapsed < 1e8);
+      const double perRun = elapsed / calls / f.runsPerCall;
+      if (perRun < f.best) f.best = perRun;
+    }
+  }
+}
+
+std::string Name(const char* what, int32_t width, int32_t height) {
+  char name[80];
+  snprintf(name, sizeof name, "%s/%d/%d", what, width, height);
+  return name;
+}
+
+// Whole frames through a DLL: the clock stands at e = 500 for 20 frames, then
+// the transition ends.
+struct EffectRun {
+  HMODULE whirl;
+  WhirlWindow window;
+  Picture oldPicture, newPicture;
+  Transition transition;
+};
+const int kEffectFrames = 20;
+
+void SetUpEffectRun(const char* dll, int32_t width, int32_t height, EffectRun* run) {
+  run->whirl = LoadWhirl(dll, width, height);
+  MakeWhirlWindow(width, height, &run->window);
+  run->oldPicture = RandomPicture(run->window, 1);
+  run->newPicture = RandomPicture(run->window, 2);
+  Transition& t = run->transition;
+  t.options = "";
+  t.duration = 1000;
+  t.startTime = 0;
+  t.elapsed.assign(kEffectFrames, 500);
+  t.elapsed.push_back(1001);
+  t.stopAtCall = 0;
+  t.controlWord = 0x037F;
+  t.recordFrames = 0;
+}
+
+}  // namespace
+
+// whirl_timing.exe WIDTH HEIGHT. A DLL takes its window size once per
+// process, so each size is timed by a process of its own.
+int main(int argc, char** argv) {
+  const int32_t width = argc > 2 ? atoi(argv[1]) : 640, height = argc > 2 ? atoi(argv[2]) : 480;
+  KernelTiming timing;
+  SetUpKernelTiming(width, height, &timing);
+  Picture copy(timing.frame.size());
+  EffectRun runs[2];  // by family
+  const char* dlls[2] = {WHIRL_FPU_DLL, WHIRL_DLL};
+  for (int family = 0; family < 2; ++family) {
+    SetUpEffectRun(dlls[family], width, height, &runs[family]);
+    if (runs[family].whirl == NULL) return 1;
+  }
+  const EffectFunction x87Effect = EffectOf(runs[0].whirl), mmxEffect = EffectOf(runs[1].whirl);
+  std::vector<Figure> figures = {
+      {Name("wine_x87_kernels", width, height), [&] { RunTimedKernels(kFpuFamily, &timing); }, 1, 0},
+      {Name("wine_mmx_kernels", width, height), [&] { RunTimedKernels(kMmxFamily, &timing); }, 1, 0},
+      {Name("wine_frame_copy", width, height),
+       [&] {
+         memcpy(copy.data(), timing.newPicture.data(), copy.size());
+         __asm__ __volatile__("" : : "r"(copy.data()) : "memory");
+       },
+       1, 0},
+      {Name("wine_x87_effect_frame", width, height),
+       [&] { PlayTransition(x87Effect, runs[0].window, runs[0].oldPicture, runs[0].newPicture, runs[0].transition); },
+       kEffectFrames, 0},
+      {Name("wine_mmx_effect_frame", width, height),
+       [&] { PlayTransition(mmxEffect, runs[1].window, runs[1].oldPicture, runs[1].newPicture, runs[1].transition); },
+       kEffectFrames, 0},
+  };
+  Measure(&figures, 8);
+  for (const Figure& f : figures) printf("%s %.0f\n", f.name.c_str(), f.best);
+  return 0;
+}
