@@ -47,6 +47,9 @@ const char kMsgCannotOpen[] = "\"%s\"が開けません。";
 const char kMsgCopyFailed[] = "ファイルのコピーが正常に行われませんでした。";
 const char kMsgPathTooLong[] = "パス\"%s\"が長すぎます。";
 
+const char kMsgStartMenuFolderTooLong[] = "スタートメニューのフォルダ\"%s\"のパスが長すぎるため、ショートカットを作成しませんでした。";
+const char kMsgShortcutTooLong[] = "パス\"%s\"が長すぎるため、このショートカットを作成しませんでした。";
+
 const char kMsgTooManyShortcuts[] = "ショートカットは５つまでしか作れません。";
 const char kMsgFileListError[] = "ファイルリストにエラーがあります。";
 const char kMsgInsertDisc[] = "ドライブ%cに「%s」を入れてＯＫを押してください。";

@@ -54,6 +54,10 @@ extern const char kMsgCannotOpen[];         // %s: path
 extern const char kMsgCopyFailed[];
 extern const char kMsgPathTooLong[];        // %s: the path that would not fit
 
+// Install completion
+extern const char kMsgStartMenuFolderTooLong[];  // %s: the Start-menu folder
+extern const char kMsgShortcutTooLong[];         // %s: the shortcut file or its target
+
 // File lists
 extern const char kMsgTooManyShortcuts[];
 extern const char kMsgFileListError[];

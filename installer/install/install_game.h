@@ -1,0 +1,12 @@
+// The whole installation behind the main dialog's Install button: the options
+// dialog, in which the game is copied, then the log lines, the Start-menu
+// folder and shortcuts, and the record, written last.
+#pragma once
+
+// 1 when the game was installed; 0 when the user closed the options dialog,
+// in which case nothing was written.
+int InstallGame();
+
+// One shortcut file at path pointing at target, starting in InstallFolder.
+// 1 when the link object could save itself; InstallGame ignores it.
+int CreateShortcut(const char* path, const char* target);

@@ -1,0 +1,208 @@
+#include "options_dialog.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "code_page.h"
+#include "create_path.h"
+#include "file_list.h"
+#include "format_path.h"
+#include "install_log.h"
+#include "install_settings.h"
+#include "installer_state.h"
+#include "messages.h"
+#include "processes.h"
+#include "report_fatal.h"
+#include "resources.h"
+#include "script_reader.h"
+#include "text_file.h"
+
+static char Notes[kNotesSize + 1];
+
+static OptionsDialog* g_dialog;
+
+OptionsDialog& CurrentOptionsDialog() { return *g_dialog; }
+void UseOptionsDialog(OptionsDialog* dialog) { g_dialog = dialog; }
+
+// Index of the first backslash at or after from, or of the end of the text.
+// Double-byte characters are stepped over whole: their trail byte may be 0x5C.
+static int NextSeparator(const char* path, int from) {
+  CodePage& codePage = CurrentCodePage();
+  int i = 0;
+  while (path[i] != 0 && !(i >= from && path[i] == '\\'))
+    i += codePage.IsLeadByte((unsigned char)path[i]) && path[i + 1] != 0 ? 2 : 1;
+  return i;
+}
+
+// Length of the path up to and with its last backslash; 0 when it has none.
+static int FolderLength(const char* path) {
+  int length = 0;
+  for (int i = NextSeparator(path, 0); path[i] != 0; i = NextSeparator(path, i + 1)) length = i + 1;
+  return length;
+}
+
+static void DeriveSourcePaths() {
+  // The drive root: up to the first backslash from the third byte on, so a
+  // network path keeps its leading pair (\\server\).
+  int drive = NextSeparator(SourcePath, 2);
+  if (drive + 2 > kSourceDriveSize) {
+    char whole[kSourcePathSize + 1];
+    snprintf(whole, sizeof whole, "%.*s\\", drive, SourcePath);
+    ReportFatalWith(kMsgPathTooLong, whole);
+  }
+  memcpy(SourceDrive, SourcePath, drive);
+  SourceDrive[drive] = '\\';
+  SourceDrive[drive + 1] = 0;
+
+  int folder = FolderLength(SourcePath);
+  memcpy(SourceFolder, SourcePath, folder);
+  SourceFolder[folder] = 0;
+}
+
+static void ShowDefaultDestination(OptionsDialogView& view) {
+  char windows[kPathSize] = "";
+  System().GetWindowsFolder(windows, sizeof windows);
+  int root = NextSeparator(windows, 0);
+  if (windows[root] == '\\') ++root;
+  windows[root] = 0;
+  FormatPath(InstallFolder, "%sProgram Files\\%s\\", windows, InstallSettings.bland);
+  view.SetItemText(IDC_DESTINATION, InstallFolder);
+}
+
+static void ShowNotes(OptionsDialogView& view) {
+  // Byte mode: the line ends reach the control as stored. A zero byte in the
+  // file ends the text there.
+  int n = ReadByteFile("comment.txt", Notes, kNotesSize);
+  if (n < 0) return;
+  Notes[n] = 0;
+  view.SetItemText(IDC_NOTES, Notes);
+}
+
+int DecimalValue(const char* word) {
+  // strtol reads as atoi does, but a number too large for an int is clamped
+  // instead of undefined.
+  long value = strtol(word, 0, 10);
+  if (value > 0x7FFFFFFFL) return 0x7FFFFFFF;
+  if (value < -0x7FFFFFFFL - 1) return -0x7FFFFFFF - 1;
+  return (int)value;
+}
+
+static void FillOptionList(OptionsDialogView& view) {
+  view.ClearOptions();
+  for (int n = 0; n < kFileListCount; ++n) {
+    char name[32];
+    snprintf(name, sizeof name, "filelist%d.txt", n);
+    int length = ReadTextFile(name, FileListBuffer, kFileListSize);
+    if (length < 0) {
+      if (n == 0) ReportFatal(kMsgNoFileList0);
+      break;
+    }
+    FileListBuffer[length] = 0;
+    char optionName[kPathSize], size[kPathSize];
+    const char* text = FileListBuffer;
+    int at = SkipBlanks(text);
+    at += ReadQuoted(text + at, optionName, sizeof optionName, kMsgFileListStringTooLong);
+    at += ExpectComma(text + at);
+    ReadWord(text + at, size, sizeof size, kMsgFileListStringTooLong);
+    char entry[kPathSize + 32];
+    snprintf(entry, sizeof entry, kFmtOptionEntry, optionName, DecimalValue(size));
+    view.AddOption(entry);
+  }
+}
+
+void OpenOptionsDialog(OptionsDialogView& view) {
+  // The copy's progress windows repaint the dialog through this handle.
+  OptionsDialogWindow = view.Window();
+
+  WindowRect r = view.Rect();
+  int width = r.right - r.left, height = r.bottom - r.top;
+  view.Move((view.ScreenWidth() - width) / 2, (view.ScreenHeight() - height) / 2, width, height);
+
+  char title[kSettingSize + 32];
+  snprintf(title, sizeof title, kFmtDialogTitle, InstallSettings.caption);
+  view.SetTitle(title);
+
+  DeriveSourcePaths();
+  ShowDefaultDestination(view);
+  ShowNotes(view);
+  FillOptionList(view);
+  view.SelectOption(0);
+  view.Repaint();
+}
+
+// A refusal, in a box owned by the dialog; the dialog stays as it was.
+static void Refuse(OptionsDialogView& view, const char* format, const char* path) {
+  char text[1024];
+  snprintf(text, sizeof text, format, path);
+  Ui().MessageBox(view.Window(), text, kTitleInstallError, kMbOk);
+}
+
+void BrowseForInstallFolder(OptionsDialogView& view) {
+  char picked[kPathSize];
+  if (!view.PickFolder(picked)) return;
+  size_t length = strlen(picked);
+  // The last character, not the last byte: a trail byte 0x5C ends no folder.
+  int needsBackslash = length == 0 || FolderLength(picked) != (int)length;
+  if (length + needsBackslash >= kPathSize) {
+    char whole[kPathSize + 1];
+    snprintf(whole, sizeof whole, "%s\\", picked);
+    Refuse(view, kMsgPathTooLong, whole);
+    return;
+  }
+  memcpy(InstallFolder, picked, length);
+  if (needsBackslash) InstallFolder[length++] = '\\';
+  InstallFolder[length] = 0;
+  view.SetItemText(IDC_DESTINATION, InstallFolder);
+}
+
+static int Ask(OptionsDialogView& view, const char* format, const char* folder, const char* title) {
+  char text[1024];
+  snprintf(text, sizeof text, format, folder);
+  return Ui().MessageBox(view.Window(), text, title, kMbYesNo) == kIdYes;
+}
+
+void StartInstallation(OptionsDialogView& view) {
+  view.GetItemText(IDC_DESTINATION, InstallFolder, kPathSize);
+  if (InstallFolder[0] == 0 || InstallFolder[1] != ':') {
+    Ui().MessageBox(view.Window(), kMsgNotAbsolute, kTitleInstallError, kMbOk);
+    return;
+  }
+  // Refused whole before anything is made: the folder, and the log in it,
+  // must fit a path buffer.
+  char candidate[kPathSize * 2];
+  snprintf(candidate, sizeof candidate, "%s%s\\", InstallFolder, InstallSettings.title);
+  char logPath[kPathSize * 2 + 16];
+  snprintf(logPath, sizeof logPath, "%sinstlog.txt", candidate);
+  if (strlen(logPath) >= kPathSize) {
+    Refuse(view, kMsgPathTooLong, strlen(candidate) >= kPathSize ? candidate : logPath);
+    return;
+  }
+  int option = view.SelectedOption();
+  if (!PathExists(candidate)) {
+    if (!Ask(view, kMsgAskCreateFolder, candidate, kTitleCreateFolderConfirm)) return;
+    if (!CreatePath(candidate)) {
+      Refuse(view, kMsgCreateFolderFailed, candidate);
+      return;
+    }
+  } else if (!Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm)) {
+    return;
+  }
+
+  // No way back to the dialog from here on.
+  memcpy(InstallFolder, candidate, strlen(candidate) + 1);
+  ChosenOption[0] = (char)('0' + option);
+  ChosenOption[1] = 0;
+
+  char listPath[kPathSize];
+  FormatPath(listPath, "%sfilelist%d.txt", SourceFolder, option);
+  memset(FileListBuffer, 0, sizeof FileListBuffer);
+  int length = ReadTextFile(listPath, FileListBuffer, kFileListSize);
+  if (length < 0) ReportFatalWith(kMsgCannotOpen, listPath);
+  FileListBuffer[length] = 0;
+
+  FormatPath(InstallLogPath, "%s%s", InstallFolder, "instlog.txt");
+  CreateInstallLog(InstallLogPath);
+  if (!RunFileList(view.Window())) ReportFatal(kMsgCopyFailed);
+  view.End(1);
+}

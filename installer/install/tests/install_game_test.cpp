@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_options_dialog.h"
+#include "fake_shell_link.h"
+#include "file_list.h"
+#include "install_fixture.h"
+#include "install_game.h"
+#include "install_record.h"
+#include "install_settings.h"
+#include "messages.h"
+#include "resources.h"
+
+namespace {
+
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kPrograms[] = "C:\\Users\\u\\Start Menu\\Programs";
+const char kGameMenu[] = "C:\\Users\\u\\Start Menu\\Programs\\星詠み工房\\浅葱の記憶";
+const char kMakerMenu[] = "C:\\Users\\u\\Start Menu\\Programs\\星詠み工房";
+const char kFolder[] = "C:\\Games\\AsagiNoKioku\\";
+const char kExe[] = "C:\\Games\\AsagiNoKioku\\asagi.exe";
+const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
+
+std::string Fmt(const char* format, const std::string& text) {
+  char out[2048];
+  snprintf(out, sizeof out, format, text.c_str());
+  return out;
+}
+
+// The registry, noting the order of the values written and what the log held
+// at the first of them.
+struct RecordingStore : FakeStore {
+  const FakeFileSystem* files = nullptr;
+  std::vector<std::string> written;
+  std::string logAtFirstWrite = "<not written>";
+  int SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) override {
+    if (written.empty()) logAtFirstWrite = files->FileBytes(InstallLogPath);
+    written.push_back(name);
+    return FakeStore::SetValue(key, name, type, data, size);
+  }
+};
+
+// The maker's name has no byte 0x5C: the fake file system takes any such
+// byte for a separator when it looks for a parent folder.
+//
+// A disc in D:\setup with one option, installed into C:\Games by a user who
+// answers every question with Yes.
+struct InstallGameTest : InstallFixture {
+  ScriptedOptionsDialog dialog;
+  FakeShellLinks links;
+  RecordingStore store;
+
+  void SetUp() override {
+    InstallFixture::SetUp();
+    store.files = &platform.files;
+    UseStore(&store);
+    snprintf(InstallSettings.caption, kSettingSize, "浅葱の記憶");
+    snprintf(InstallSettings.maker, kSettingSize, "星詠み工房");
+    snprintf(InstallSettings.title, kSettingSize, "AsagiNoKioku");
+    snprintf(InstallSettings.bland, kSettingSize, "Hoshiyomi");
+    snprintf(RecordKeyPath, kPathSize, "%s", kRecordKey);
+    snprintf(SourcePath, sizeof SourcePath, "D:\\setup\\installer.exe");
+    memset(ShortcutTable, 0, sizeof ShortcutTable);
+    for (const char* f : {"D:\\setup", "D:\\setup\\game", "D:\\setup\\manual", "C:\\Games", "C:\\Users",
+                          "C:\\Users\\u", "C:\\Users\\u\\Start Menu", kPrograms})
+      platform.files.AddFolder(f);
+    platform.files.AddFile("D:\\setup\\game\\scenario.txt", "scenario");
+    platform.files.AddFile("D:\\setup\\manual\\readme.txt", "readme");
+    SetShortcuts("");
+    WriteRecordValue(kPrograms, kShellFolders, "Programs");
+    store.written.clear();
+    dialog.script = [](FakeOptionsDialogView& view) {
+      view.items[IDC_DESTINATION] = "C:\\Games\\";
+      StartInstallation(view);
+    };
+  }
+  // filelist0.txt with these shortcut statements, in the current folder and in SourceFolder.
+  void SetShortcuts(const std::string& statements) {
+    std::string text = "\"標準インストール\", 1, \"asagi.exe\"\r\n\"game\" -> \"\"\r\n\"manual\" -> \"manual\"\r\n" +
+                       statements;
+    platform.files.AddFile("filelist0.txt", text);
+    platform.files.AddFile("D:\\setup\\filelist0.txt", text);
+  }
+  std::string Record(const char* name) {
+    char value[kPathSize];
+    return ReadRecordValue(value, kRecordKey, name, kPathSize) ? value : "<none>";
+  }
+  // The log from the caption line on.
+  Lines Completion() {
+    Lines all = LogLines();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i] == ">浅葱の記憶") return Lines(all.begin() + i, all.end());
+    return {"<no caption line>"};
+  }
+};
+
+TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) {
+  SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
+  int result = 0;
+  ASSERT_FALSE(platform.Ends([&] { result = InstallGame(); })) << platform.LastMessage();
+  EXPECT_EQ(result, 1);
+
+  Lines log = {
+      "C:\\Games\\AsagiNoKioku\\scenario.txt",
+      ":C:\\Games\\AsagiNoKioku\\manual\\",
+      "C:\\Games\\AsagiNoKioku\\manual\\readme.txt",
+      ">浅葱の記憶",
+      "?software\\Hoshiyomi\\AsagiNoKioku",
+      std::string(":") + kGameMenu,
+      std::string(":") + kMakerMenu,
+      std::string(kGameMenu) + "\\AsagiNoKioku.lnk",
+      std::string(kGameMenu) + "\\マニュアル.lnk",
+  };
+  EXPECT_EQ(LogLines(), log);
+  EXPECT_TRUE(platform.files.HasFolder(kGameMenu));
+
+  ASSERT_EQ(links.made.size(), 2u);
+  EXPECT_EQ(links.made[0].path, std::string(kGameMenu) + "\\AsagiNoKioku.lnk");
+  EXPECT_EQ(links.made[0].target, kExe);
+  // The target as handed to the link: the installation folder's backslash and one more.
+  EXPECT_EQ(links.made[1].target, "C:\\Games\\AsagiNoKioku\\\\manual\\readme.txt");
+  for (const auto& m : links.made) EXPECT_EQ(m.workingFolder, kFolder);
+
+  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
+  EXPECT_EQ(store.logAtFirstWrite, platform.files.FileBytes(InstallLogPath)) << "the record comes after the log";
+  EXPECT_EQ(Record("instdrv"), "D:\\");
+  EXPECT_EQ(Record("exepath"), kExe);
+  EXPECT_EQ(Record("instopt"), "0");
+  EXPECT_EQ(Record("gamedir"), kFolder);
+  EXPECT_TRUE(platform.ui.shown.size() == 1u && platform.ui.shown[0].title == kTitleCreateFolderConfirm);
+}
+
+TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
+  std::string menu = kGameMenu;
+  const struct {
+    const char* what;
+    std::string statements;
+    int linkResult;
+    bool makerMenuExists;
+    Lines names;    // the shortcut files, after the main one
+    Lines targets;  // after the installation folder and its second backslash
+  } cases[] = {
+      {"no shortcut statements", "", 1, false, {}, {}},
+      {"five statements make six shortcuts",
+       "shortcut \"a\", \"a.txt\" shortcut \"b\", \"b.txt\" shortcut \"c\", \"sub\\c.txt\" "
+       "shortcut \"d\", \"d.txt\" shortcut \"e\", \"\"",
+       1, false, {"a", "b", "c", "d", "e"}, {"a.txt", "b.txt", "sub\\c.txt", "d.txt", ""}},
+      {"an empty name is passed over, even with a target",
+       "shortcut \"a\", \"a.txt\" shortcut \"\", \"b.txt\" shortcut \"c\", \"c.txt\"", 1, false, {"a", "c"},
+       {"a.txt", "c.txt"}},
+      {"the maker's folder is there already", "", 1, true, {}, {}},
+      {"links that cannot be made are logged all the same", "shortcut \"a\", \"a.txt\"", 0, false, {"a"}, {"a.txt"}},
+  };
+  for (const auto& c : cases) {
+    platform.files = FakeFileSystem();
+    window.shown.clear();
+    links.made.clear();
+    links.result = c.linkResult;
+    SetUp();
+    SetShortcuts(c.statements);
+    if (c.makerMenuExists) platform.files.AddFolder(kMakerMenu);
+    EXPECT_EQ(InstallGame(), 1) << c.what;
+
+    Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku", ":" + menu,
+                        std::string(":") + kMakerMenu, menu + "\\AsagiNoKioku.lnk"};
+    std::vector<MadeShortcut> made = {{menu + "\\AsagiNoKioku.lnk", kExe, kFolder}};
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      completion.push_back(menu + "\\" + c.names[i] + ".lnk");
+      made.push_back({menu + "\\" + c.names[i] + ".lnk", std::string(kFolder) + "\\" + c.targets[i], kFolder});
+    }
+    EXPECT_EQ(Completion(), completion) << c.what;
+    ASSERT_EQ(links.made.size(), made.size()) << c.what;
+    for (size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(links.made[i].path, made[i].path) << c.what;
+      EXPECT_EQ(links.made[i].target, made[i].target) << c.what;
+      EXPECT_EQ(links.made[i].workingFolder, made[i].workingFolder) << c.what;
+    }
+    EXPECT_EQ(Record("gamedir"), kFolder) << c.what;
+  }
+}
+
+TEST_F(InstallGameTest, WithoutAProgramsFolderTheInstallationHasNoStartMenuEntries) {
+  ASSERT_EQ(DeleteRecordValue(kShellFolders, "Programs"), 1);
+  SetShortcuts("shortcut \"a\", \"a.txt\"");
+  EXPECT_EQ(InstallGame(), 1);
+  EXPECT_EQ(Completion(), (Lines{">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"}));
+  EXPECT_TRUE(links.made.empty());
+  EXPECT_FALSE(platform.files.HasFolder(kMakerMenu));
+  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
+  EXPECT_EQ(Record("exepath"), kExe);
+}
+
+TEST_F(InstallGameTest, ClosingTheDialogWritesNothing) {
+  const struct {
+    const char* what;
+    std::function<void(FakeOptionsDialogView&)> script;
+  } cases[] = {
+      {"closed at once", nullptr},
+      {"closed after declining the folder",
+       [](FakeOptionsDialogView& view) {
+         view.items[IDC_DESTINATION] = "C:\\Games\\";
+         StartInstallation(view);
+       }},
+  };
+  for (const auto& c : cases) {
+    platform.ui.answers = {kIdNo};
+    dialog.script = c.script;
+    auto files = platform.files.files;
+    auto folders = platform.files.folders;
+    EXPECT_EQ(InstallGame(), 0) << c.what;
+    EXPECT_EQ(platform.files.files, files) << c.what;
+    EXPECT_EQ(platform.files.folders, folders) << c.what;
+    EXPECT_TRUE(links.made.empty()) << c.what;
+    EXPECT_TRUE(store.written.empty()) << c.what;
+    EXPECT_FALSE(store.HasKey(kRecordKey)) << c.what;
+  }
+}
+
+TEST_F(InstallGameTest, PathsTooLongForTheStartMenuAreLeftOutAndTheUserTold) {
+  // The game's menu folder is the Programs folder and 22 bytes more; its
+  // folder line adds a colon, and must stay within 259 bytes.
+  std::string fits = "C:\\" + std::string(233, 'p');  // menu folder of 258 bytes
+  std::string over = "C:\\" + std::string(234, 'p');
+  std::string shortMenu = std::string(kGameMenu);
+  std::string longName(260 - shortMenu.size() - 5, 'n');  // with "\" and ".lnk", 260 bytes
+  std::string longTarget(259 - strlen(kFolder), 't');      // with the second backslash, 260
+  const struct {
+    const char* what;
+    std::string programs;
+    std::string statements;
+    Lines lines;  // after the record line
+    Lines boxes;
+    size_t links;
+  } cases[] = {
+      {"a menu folder over 258 bytes", over, "shortcut \"a\", \"a.txt\"", {},
+       {Fmt(kMsgStartMenuFolderTooLong, over + "\\星詠み工房\\浅葱の記憶")}, 0},
+      {"a menu folder of 258 bytes, its shortcut too long", fits, "",
+       {":" + fits + "\\星詠み工房\\浅葱の記憶", ":" + fits + "\\星詠み工房"},
+       {Fmt(kMsgShortcutTooLong, fits + "\\星詠み工房\\浅葱の記憶\\AsagiNoKioku.lnk")}, 0},
+      {"an extra shortcut's name too long", kPrograms,
+       "shortcut \"" + longName + "\", \"a.txt\" shortcut \"b\", \"b.txt\"",
+       {":" + shortMenu, std::string(":") + kMakerMenu, shortMenu + "\\AsagiNoKioku.lnk", shortMenu + "\\b.lnk"},
+       {Fmt(kMsgShortcutTooLong, shortMenu + "\\" + longName + ".lnk")}, 2},
+      {"an extra shortcut's target too long", kPrograms, "shortcut \"a\", \"" + longTarget + "\"",
+       {":" + shortMenu, std::string(":") + kMakerMenu, shortMenu + "\\AsagiNoKioku.lnk"},
+       {Fmt(kMsgShortcutTooLong, std::string(kFolder) + "\\" + longTarget)}, 1},
+  };
+  for (const auto& c : cases) {
+    platform.files = FakeFileSystem();
+    window.shown.clear();
+    links.made.clear();
+    SetUp();
+    ASSERT_EQ(WriteRecordValue(c.programs.c_str(), kShellFolders, "Programs"), 1);
+    SetShortcuts(c.statements);
+    platform.ui.shown.clear();
+    EXPECT_EQ(InstallGame(), 1) << c.what;
+    Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"};
+    completion.insert(completion.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(Completion(), completion) << c.what;
+    Lines boxes;
+    for (const auto& b : platform.ui.shown)
+      if (b.title == kTitleInstallError) boxes.push_back(b.text);
+    EXPECT_EQ(boxes, c.boxes) << c.what;
+    EXPECT_EQ(links.made.size(), c.links) << c.what;
+    for (const auto& m : links.made) EXPECT_LT(m.path.size(), 260u) << c.what;
+    EXPECT_EQ(Record("gamedir"), kFolder) << c.what;
+  }
+}
+
+}  // namespace

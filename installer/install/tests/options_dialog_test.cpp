@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+
+#include <string>
+#include <vector>
+
+#include "fake_options_dialog.h"
+#include "file_list.h"
+#include "install_fixture.h"
+#include "install_settings.h"
+#include "messages.h"
+#include "options_dialog.h"
+#include "resources.h"
+
+namespace {
+
+std::string Fmt(const char* format, const std::string& text) {
+  char out[2048];
+  snprintf(out, sizeof out, format, text.c_str());
+  return out;
+}
+
+std::string Header(const std::string& name, const std::string& size) {
+  return "\"" + name + "\", " + size + ", \"asagi.exe\"\r\n";
+}
+
+const char kWithZero[] = "前\0後";
+
+// A box as "title|text".
+Lines Boxes(const std::vector<ShownMessage>& shown) {
+  Lines boxes;
+  for (const auto& b : shown) boxes.push_back(b.title + "|" + b.text);
+  return boxes;
+}
+std::string Box(const char* title, const std::string& text) { return std::string(title) + "|" + text; }
+
+// The disc: D:\setup\installer.exe started from D:\setup, so the control
+// files are there and in the current folder alike. The copy puts one file.
+struct OptionsDialogTest : InstallFixture {
+  void SetUp() override {
+    InstallFixture::SetUp();
+    snprintf(InstallSettings.caption, kSettingSize, "浅葱の記憶");
+    snprintf(InstallSettings.maker, kSettingSize, "星詠みソフト");
+    snprintf(InstallSettings.title, kSettingSize, "AsagiNoKioku");
+    snprintf(InstallSettings.bland, kSettingSize, "Hoshiyomi");
+    snprintf(SourcePath, sizeof SourcePath, "D:\\setup\\installer.exe");
+    for (const char* f : {"D:\\setup", "D:\\setup\\game", "E:", "E:\\"}) platform.files.AddFolder(f);
+    platform.files.AddFile("D:\\setup\\game\\scenario.txt", "scenario");
+    AddList(0, Header("標準インストール", "1") + "\"game\" -> \"\"\r\n");
+    platform.files.AddFile("comment.txt", "notes");
+    InstallFolder[0] = 0;
+    ChosenOption[0] = 0;
+    InstallLogPath[0] = 0;
+  }
+  // filelist<n>.txt in the current folder and in SourceFolder.
+  void AddList(int n, const std::string& text) {
+    std::string name = "filelist" + std::to_string(n) + ".txt";
+    platform.files.AddFile(name, text);
+    platform.files.AddFile("D:\\setup\\" + name, text);
+  }
+  // The text of the fatal box that f ended with; questions may come first.
+  std::string FatalAfterQuestions(const std::function<void()>& f) {
+    if (!platform.Ends(f)) return "";
+    const ShownMessage& last = platform.ui.shown.back();
+    return last.title == kTitleError && last.owner == nullptr ? last.text : "<no fatal box>";
+  }
+  FakeOptionsDialogView Open() {
+    FakeOptionsDialogView view;
+    OpenOptionsDialog(view);
+    return view;
+  }
+};
+
+TEST_F(OptionsDialogTest, OpeningRunsItsStepsInOrderAndCentresTheWindow) {
+  FakeOptionsDialogView view = Open();
+  EXPECT_EQ(OptionsDialogWindow, view.window);
+  EXPECT_EQ(view.calls, (Lines{"Rect", "Move", "SetTitle", "SetItemText 1008", "SetItemText 1006", "ClearOptions",
+                               "AddOption", "SelectOption 0", "Repaint"}));
+  EXPECT_EQ(view.title, "浅葱の記憶のインストール");
+  EXPECT_EQ(view.items[IDC_NOTES], "notes");
+  EXPECT_EQ(view.options, (Lines{"標準インストール (1Mb必要)"}));
+  EXPECT_EQ(view.selected, 0);
+  EXPECT_TRUE(platform.ui.shown.empty());
+
+  const struct {
+    int screenWidth, screenHeight;
+    WindowRect rect;
+    int x, y;
+  } cases[] = {
+      {1024, 768, {10, 20, 452, 462}, 291, 163},
+      {1023, 767, {0, 0, 442, 442}, 290, 162},
+      // Larger than the screen: halved toward zero, not down.
+      {801, 600, {0, 0, 1000, 701}, -99, -50},
+  };
+  for (const auto& c : cases) {
+    FakeOptionsDialogView v;
+    v.screenWidth = c.screenWidth;
+    v.screenHeight = c.screenHeight;
+    v.rect = c.rect;
+    OpenOptionsDialog(v);
+    EXPECT_EQ(v.moved.left, c.x) << c.screenWidth;
+    EXPECT_EQ(v.moved.top, c.y) << c.screenWidth;
+    EXPECT_EQ(v.moved.right, c.rect.right - c.rect.left);
+    EXPECT_EQ(v.moved.bottom, c.rect.bottom - c.rect.top);
+  }
+}
+
+TEST_F(OptionsDialogTest, DerivesTheSourceDriveAndFolderFromTheDiscProgramsPath) {
+  const struct {
+    const char* sourcePath;
+    const char* drive;
+    const char* folder;
+  } cases[] = {
+      {"D:\\setup\\installer.exe", "D:\\", "D:\\setup\\"},
+      {"D:\\installer.exe", "D:\\", "D:\\"},
+      {"\\\\server\\share\\installer.exe", "\\\\server\\", "\\\\server\\share\\"},
+      {"installer.exe", "installer.exe\\", ""},
+      // 表 ends in the byte 0x5C, which is no separator.
+      {"D:\\セット\\表示.exe", "D:\\", "D:\\セット\\"},
+      {"D:\\表\\a.exe", "D:\\", "D:\\表\\"},
+  };
+  for (const auto& c : cases) {
+    snprintf(SourcePath, sizeof SourcePath, "%s", c.sourcePath);
+    Open();
+    EXPECT_STREQ(SourceDrive, c.drive) << c.sourcePath;
+    EXPECT_STREQ(SourceFolder, c.folder) << c.sourcePath;
+  }
+  // A drive part that SourceDrive cannot hold is reported, not cut.
+  std::string longName(120, 'a');
+  snprintf(SourcePath, sizeof SourcePath, "%s", longName.c_str());
+  EXPECT_EQ(platform.FatalOf([&] { Open(); }), Fmt(kMsgPathTooLong, longName + "\\"));
+}
+
+TEST_F(OptionsDialogTest, TheDefaultDestinationIsProgramFilesOnTheWindowsDrive) {
+  const struct {
+    const char* windowsFolder;
+    const char* destination;
+  } cases[] = {
+      {"C:\\WINDOWS", "C:\\Program Files\\Hoshiyomi\\"},
+      {"D:\\WINNT", "D:\\Program Files\\Hoshiyomi\\"},
+  };
+  for (const auto& c : cases) {
+    platform.system.windowsFolder = c.windowsFolder;
+    FakeOptionsDialogView view = Open();
+    EXPECT_EQ(view.items[IDC_DESTINATION], c.destination);
+    EXPECT_STREQ(InstallFolder, c.destination);
+  }
+}
+
+TEST_F(OptionsDialogTest, TheNotesShowTheCommentFileAsStored) {
+  std::string big(50010, 'x');
+  big[49999] = 'y';
+  const struct {
+    const char* what;
+    bool present;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"line ends as stored", true, "一行目\r\n二行目\r\n\x1a末尾", "一行目\r\n二行目\r\n\x1a末尾"},
+      {"the first 50,000 bytes", true, big, big.substr(0, 50000)},
+      {"up to a zero byte", true, std::string(kWithZero, sizeof kWithZero - 1), "前"},
+      {"an empty file", true, "", ""},
+  };
+  for (const auto& c : cases) {
+    platform.files.AddFile("comment.txt", c.bytes);
+    FakeOptionsDialogView view = Open();
+    EXPECT_EQ(view.items[IDC_NOTES], c.shown) << c.what;
+  }
+  platform.files.Remove("comment.txt");
+  FakeOptionsDialogView view = Open();
+  EXPECT_EQ(view.items.count(IDC_NOTES), 0u) << "no comment file: the field is left empty";
+}
+
+TEST_F(OptionsDialogTest, OneOptionPerFileListUpToTheFirstMissingNumber) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> lists;  // number, size word
+    Lines entries;
+  } cases[] = {
+      {"filelist0 only", {{0, "12"}}, {"opt0 (12Mb必要)"}},
+      {"0, 1 and 3", {{0, "1"}, {1, "2"}, {3, "4"}}, {"opt0 (1Mb必要)", "opt1 (2Mb必要)"}},
+      {"eleven lists",
+       {{0, "0"}, {1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"}, {8, "8"}, {9, "9"}, {10, "10"}},
+       {"opt0 (0Mb必要)", "opt1 (1Mb必要)", "opt2 (2Mb必要)", "opt3 (3Mb必要)", "opt4 (4Mb必要)", "opt5 (5Mb必要)",
+        "opt6 (6Mb必要)", "opt7 (7Mb必要)", "opt8 (8Mb必要)", "opt9 (9Mb必要)"}},
+      {"size words read as decimal numbers",
+       {{0, "abc"}, {1, "+7"}, {2, "-3"}, {3, "640MB"}, {4, "0x10"}, {5, "99999999999"}},
+       {"opt0 (0Mb必要)", "opt1 (7Mb必要)", "opt2 (-3Mb必要)", "opt3 (640Mb必要)", "opt4 (0Mb必要)",
+        "opt5 (2147483647Mb必要)"}},
+  };
+  for (const auto& c : cases) {
+    for (int n = 0; n <= 10; ++n) platform.files.Remove("filelist" + std::to_string(n) + ".txt");
+    for (const auto& l : c.lists)
+      platform.files.AddFile("filelist" + std::to_string(l.first) + ".txt",
+                             "; comment\r\n" + Header("opt" + std::to_string(l.first), l.second));
+    FakeOptionsDialogView view = Open();
+    EXPECT_EQ(view.options, c.entries) << c.what;
+    EXPECT_EQ(view.selected, 0) << c.what;
+  }
+}
+
+TEST_F(OptionsDialogTest, BadControlFilesEndTheProgramWhenTheDialogOpens) {
+  const struct {
+    const char* what;
+    const char* filelist0;  // 0: none
+    std::string message;
+  } cases[] = {
+      {"no filelist0.txt", 0, kMsgNoFileList0},
+      {"a header without its comma", "\"opt\" 1, \"a.exe\"", kMsgCommaExpected},
+      {"a header without its name", "opt, 1, \"a.exe\"", kMsgStringExpected},
+  };
+  for (const auto& c : cases) {
+    platform.files.Remove("filelist0.txt");
+    if (c.filelist0) platform.files.AddFile("filelist0.txt", c.filelist0);
+    EXPECT_EQ(platform.FatalOf([&] { Open(); }), c.message) << c.what;
+  }
+}
+
+TEST_F(OptionsDialogTest, BrowsePutsThePickedFolderInTheDestinationField) {
+  std::string longest(258, 'a');  // with its backslash, 259 bytes
+  std::string tooLong(259, 'a');
+  const struct {
+    const char* what;
+    std::string pick;  // "": cancelled
+    std::string shown;
+    Lines boxes;
+  } cases[] = {
+      {"a drive root, unchanged", "E:\\", "E:\\", {}},
+      {"a folder gets its backslash", "E:\\Games", "E:\\Games\\", {}},
+      {"a last character ending in 0x5C gets one too", "C:\\表", "C:\\表\\", {}},
+      {"cancelled", "", "C:\\Program Files\\Hoshiyomi\\", {}},
+      {"the longest that fits", longest, longest + "\\", {}},
+      {"too long with its backslash", tooLong, "C:\\Program Files\\Hoshiyomi\\",
+       {Box(kTitleInstallError, Fmt(kMsgPathTooLong, tooLong + "\\"))}},
+  };
+  for (const auto& c : cases) {
+    platform.ui.shown.clear();
+    FakeOptionsDialogView view = Open();
+    view.picks.push_back(c.pick);
+    BrowseForInstallFolder(view);
+    EXPECT_EQ(view.items[IDC_DESTINATION], c.shown) << c.what;
+    EXPECT_EQ(Boxes(platform.ui.shown), c.boxes) << c.what;
+    for (const auto& b : platform.ui.shown) EXPECT_EQ(b.owner, view.window);
+  }
+}
+
+TEST_F(OptionsDialogTest, StartAsksOnceAndInstallsOrGoesBackToTheDialog) {
+  std::string longFolder = "C:\\" + std::string(240, 'f') + "\\";
+  const char* candidate = "C:\\Games\\AsagiNoKioku\\";
+  const struct {
+    const char* what;
+    std::string destination;
+    bool exists;
+    bool failCreate;
+    std::vector<int> answers;
+    Lines boxes;
+    bool installs;
+  } cases[] = {
+      {"an existing folder, confirmed", "C:\\Games\\", true, false, {kIdYes},
+       {Box(kTitleFolderConfirm, Fmt(kMsgAskInstallHere, candidate))}, true},
+      {"an existing folder, declined", "C:\\Games\\", true, false, {kIdNo},
+       {Box(kTitleFolderConfirm, Fmt(kMsgAskInstallHere, candidate))}, false},
+      {"a missing folder, created", "C:\\Games\\", false, false, {kIdYes},
+       {Box(kTitleCreateFolderConfirm, Fmt(kMsgAskCreateFolder, candidate))}, true},
+      {"a missing folder, declined", "C:\\Games\\", false, false, {kIdNo},
+       {Box(kTitleCreateFolderConfirm, Fmt(kMsgAskCreateFolder, candidate))}, false},
+      {"a missing folder that cannot be made", "C:\\Games\\", false, true, {kIdYes},
+       {Box(kTitleCreateFolderConfirm, Fmt(kMsgAskCreateFolder, candidate)),
+        Box(kTitleInstallError, Fmt(kMsgCreateFolderFailed, candidate))},
+       false},
+      {"a network folder", "\\\\server\\share\\", false, false, {},
+       {Box(kTitleInstallError, kMsgNotAbsolute)}, false},
+      {"an empty field", "", false, false, {}, {Box(kTitleInstallError, kMsgNotAbsolute)}, false},
+      {"a folder whose log path would not fit", longFolder, false, false, {},
+       {Box(kTitleInstallError, Fmt(kMsgPathTooLong, longFolder + "AsagiNoKioku\\instlog.txt"))}, false},
+      {"a folder that would not fit with the title", longFolder + std::string(8, 'g') + "\\", false, false, {},
+       {Box(kTitleInstallError, Fmt(kMsgPathTooLong, longFolder + std::string(8, 'g') + "\\AsagiNoKioku\\"))},
+       false},
+  };
+  for (const auto& c : cases) {
+    platform.files = FakeFileSystem();
+    window.shown.clear();
+    platform.ui.shown.clear();
+    SetUp();
+    platform.files.AddFolder("C:\\Games");
+    if (c.exists) platform.files.AddFolder(candidate);
+    platform.files.failCreateFolder = c.failCreate;
+    FakeOptionsDialogView view = Open();
+    view.items[IDC_DESTINATION] = c.destination;
+    platform.ui.answers.assign(c.answers.begin(), c.answers.end());
+    auto filesBefore = platform.files.files;
+    auto foldersBefore = platform.files.folders;
+
+    EXPECT_FALSE(platform.Ends([&] { StartInstallation(view); })) << c.what << ": " << platform.LastMessage();
+
+    EXPECT_EQ(Boxes(platform.ui.shown), c.boxes) << c.what;
+    for (const auto& b : platform.ui.shown) {
+      EXPECT_EQ(b.owner, view.window) << c.what;
+      EXPECT_EQ(b.type, (unsigned)(b.title == kTitleInstallError ? kMbOk : kMbYesNo)) << c.what;
+    }
+    if (c.installs) {
+      EXPECT_EQ(view.ended, 1) << c.what;
+      EXPECT_STREQ(InstallFolder, candidate) << c.what;
+      EXPECT_STREQ(ChosenOption, "0") << c.what;
+      EXPECT_STREQ(InstallLogPath, "C:\\Games\\AsagiNoKioku\\instlog.txt") << c.what;
+      EXPECT_STREQ(GameExePath, "C:\\Games\\AsagiNoKioku\\asagi.exe") << c.what;
+      EXPECT_TRUE(platform.files.HasFolder(candidate)) << c.what;
+      // The installation folder was made before the log, so no line names it.
+      EXPECT_EQ(LogLines(), (Lines{"C:\\Games\\AsagiNoKioku\\scenario.txt"})) << c.what;
+    } else {
+      EXPECT_EQ(view.ended, -1) << c.what << ": the dialog stays";
+      EXPECT_EQ(platform.files.files, filesBefore) << c.what;
+      EXPECT_EQ(platform.files.folders, foldersBefore) << c.what;
+      EXPECT_EQ(window.shown.size(), 0u) << c.what;
+    }
+  }
+}
+
+TEST_F(OptionsDialogTest, StartInstallsTheChosenOptionIntoThePickedFolder) {
+  AddList(1, Header("フル", "2") + "\"game\" -> \"data\"\r\n");
+  FakeOptionsDialogView view = Open();
+  ASSERT_EQ(view.options.size(), 2u);
+  view.picks.push_back("E:\\");
+  BrowseForInstallFolder(view);
+  view.selected = 1;
+  platform.ui.answers = {kIdYes};
+  StartInstallation(view);
+
+  EXPECT_EQ(view.ended, 1);
+  EXPECT_STREQ(InstallFolder, "E:\\AsagiNoKioku\\");
+  EXPECT_STREQ(ChosenOption, "1");
+  EXPECT_EQ(LogLines(), (Lines{":E:\\AsagiNoKioku\\data\\", "E:\\AsagiNoKioku\\data\\scenario.txt"}));
+  EXPECT_EQ(platform.files.FileBytes("E:\\AsagiNoKioku\\data\\scenario.txt"), "scenario");
+  EXPECT_EQ(platform.ui.shown.size(), 1u) << "one question only";
+}
+
+TEST_F(OptionsDialogTest, FailuresAfterTheConfirmationEndTheProgram) {
+  const struct {
+    const char* what;
+    int option;
+    bool inSourceFolder;
+    bool windowClosed;
+    std::string message;
+  } cases[] = {
+      {"an option missing from SourceFolder", 1, false, false, Fmt(kMsgCannotOpen, "D:\\setup\\filelist1.txt")},
+      {"a copy broken off", 1, true, true, kMsgCopyFailed},
+  };
+  for (const auto& c : cases) {
+    platform.files = FakeFileSystem();
+    window.shown.clear();
+    SetUp();
+    platform.files.AddFile("filelist1.txt", Header("フル", "2") + "\"game\" -> \"\"\r\n");
+    if (c.inSourceFolder) platform.files.AddFile("D:\\setup\\filelist1.txt", Header("フル", "2") + "\"game\" -> \"\"\r\n");
+    window.closedBeforeTimer.clear();
+    if (c.windowClosed) window.closedBeforeTimer.insert(0);
+    FakeOptionsDialogView view = Open();
+    ASSERT_EQ(view.options.size(), 2u) << c.what << ": offered from the current folder";
+    view.items[IDC_DESTINATION] = "C:\\";
+    view.selected = c.option;
+    platform.ui.answers = {kIdYes};
+    EXPECT_EQ(FatalAfterQuestions([&] { StartInstallation(view); }), c.message) << c.what;
+    EXPECT_TRUE(platform.files.HasFolder("C:\\AsagiNoKioku")) << c.what;
+  }
+}
+
+}  // namespace

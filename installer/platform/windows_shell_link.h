@@ -1,0 +1,4 @@
+// The shell's link object (IShellLinkA, IPersistFile) for the Windows program.
+#pragma once
+
+void UseWindowsShellLinks();
