@@ -70,7 +70,17 @@ void BM_PixmanRotation(benchmark::State& state) {
 }
 #endif
 
-#define WHIRL_SIZES ->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMicrosecond)
+// The best repetition is reported as "_min" as well, like the Wine timing's
+// best of its rounds.
+double Fastest(const std::vector<double>& times) {
+  double best = times.empty() ? 0 : times[0];
+  for (double t : times) best = t < best ? t : best;
+  return best;
+}
+
+#define WHIRL_SIZES                                                                       \
+  ->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMicrosecond)->ComputeStatistics( \
+      "min", Fastest)
 BENCHMARK(BM_FpuKernels) WHIRL_SIZES;
 BENCHMARK(BM_MmxKernels) WHIRL_SIZES;
 BENCHMARK(BM_ReferenceKernels) WHIRL_SIZES;

@@ -104,6 +104,29 @@ TEST(WhirlDll, PlaysTheReferenceFramesOfTheMmxFamily) {
     const Transition odd = Clockwise(5, {5, 6});
     o2 = PlayTransition(effect, w, oldPicture, newPicture, odd);
     ExpectFrames(w, ReferenceFrames(kMmxFamily, w, oldPicture, newPicture, 5, 0, odd.elapsed, 1), o2, newPicture);
+
+    // The frame DC and bitmap are released after a transition. When either
+    // cannot be made there are no frames, only the final copy, and what was
+    // made is released; the result is 0, as no bitmap was deleted.
+    ASSERT_TRUE(CountFrameResources(whirl, NULL));
+    o2 = PlayTransition(effect, w, oldPicture, newPicture, odd);
+    FrameResources made = FrameResourcesSoFar();
+    EXPECT_EQ(1, made.dcsMade);
+    EXPECT_EQ(1, made.dcsDeleted);
+    EXPECT_EQ(1, made.bitmapsMade);
+    EXPECT_EQ(1, made.bitmapsDeleted);
+    for (const char* failing : {"CreateCompatibleDC", "CreateDIBSection"}) {
+      SCOPED_TRACE(failing);
+      ASSERT_TRUE(CountFrameResources(whirl, failing));
+      o2 = PlayTransition(effect, w, oldPicture, newPicture, whole);
+      EXPECT_EQ(0u, o2.frames.size());
+      EXPECT_EQ(0, o2.doEventsCalls);
+      EXPECT_EQ(0, CountDifferentBytes(w, newPicture.data(), o2.final.data()));
+      EXPECT_EQ(0, o2.result);
+      made = FrameResourcesSoFar();
+      EXPECT_EQ(made.dcsMade, made.dcsDeleted);
+      EXPECT_EQ(0, made.bitmapsMade);
+    }
     FreeLibrary(whirl);
   }
 }

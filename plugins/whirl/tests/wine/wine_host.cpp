@@ -46,7 +46,47 @@ int PatchImport(HMODULE module, const char* dllName, const char* function, void*
   }
   return 0;
 }
+const char* failingCall;
+FrameResources resources;
+
+HDC WINAPI CountedCreateCompatibleDC(HDC dc) {
+  if (failingCall != NULL && strcmp(failingCall, "CreateCompatibleDC") == 0) return NULL;
+  HDC made = CreateCompatibleDC(dc);
+  resources.dcsMade += made != NULL;
+  return made;
+}
+
+HBITMAP WINAPI CountedCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                       DWORD offset) {
+  if (failingCall != NULL && strcmp(failingCall, "CreateDIBSection") == 0) return NULL;
+  HBITMAP made = CreateDIBSection(dc, info, usage, bits, section, offset);
+  resources.bitmapsMade += made != NULL;
+  return made;
+}
+
+BOOL WINAPI CountedDeleteDC(HDC dc) {
+  const BOOL deleted = DeleteDC(dc);
+  resources.dcsDeleted += deleted != 0;
+  return deleted;
+}
+
+BOOL WINAPI CountedDeleteObject(HGDIOBJ object) {
+  const BOOL deleted = DeleteObject(object);
+  resources.bitmapsDeleted += deleted != 0;
+  return deleted;
+}
 }  // namespace
+
+int CountFrameResources(HMODULE whirl, const char* failing) {
+  failingCall = failing;
+  memset(&resources, 0, sizeof resources);
+  return PatchImport(whirl, "gdi32.dll", "CreateCompatibleDC", (void*)&CountedCreateCompatibleDC) &&
+         PatchImport(whirl, "gdi32.dll", "CreateDIBSection", (void*)&CountedCreateDIBSection) &&
+         PatchImport(whirl, "gdi32.dll", "DeleteDC", (void*)&CountedDeleteDC) &&
+         PatchImport(whirl, "gdi32.dll", "DeleteObject", (void*)&CountedDeleteObject);
+}
+
+FrameResources FrameResourcesSoFar() { return resources; }
 
 extern "C" __declspec(dllexport) void __cdecl DexoGetWindowSize(int32_t* width, int32_t* height) {
   *width = host.width;

@@ -31,6 +31,16 @@ class DibPicture {
 HMODULE LoadWhirl(const char* path, int32_t width, int32_t height);
 EffectFunction EffectOf(HMODULE whirl);
 
+// Counts the frame DC and bitmap that whirl.dll makes and releases, through
+// its imports of gdi32; `failing` names the one of CreateCompatibleDC and
+// CreateDIBSection that fails (NULL: neither).
+struct FrameResources {
+  int dcsMade, dcsDeleted;
+  int bitmapsMade, bitmapsDeleted;
+};
+int CountFrameResources(HMODULE whirl, const char* failing);
+FrameResources FrameResourcesSoFar();
+
 struct Transition {
   const char* options;
   int32_t duration;

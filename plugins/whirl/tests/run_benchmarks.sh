@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Measures in one run the whirl kernels natively (Google Benchmark, with
+# pixman's rotation and a frame copy beside them) and as the 32-bit DLL runs
+# them under Wine, and prints the figures and their ratios.
+#   run_benchmarks.sh NATIVE_BUILD WINDOWS_BUILD
+# NATIVE_BUILD configured with -DDEXO_BENCHMARKS=ON (and libpixman-1-dev
+# installed), WINDOWS_BUILD with the i686 toolchain; both built.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$here/../../../scripts/wine-run.sh
+benchmark=$(find "$1" -name whirl_benchmark -type f | head -n 1)
+timing=$(find "$2" -name whirl_timing.exe -type f | head -n 1)
+[ -x "$benchmark" ] || { echo "no whirl_benchmark in $1" >&2; exit 1; }
+[ -f "$timing" ] || { echo "no whirl_timing.exe in $2" >&2; exit 1; }
+
+figures=$(mktemp)
+trap 'rm -f "$figures"' EXIT
+# name nanoseconds, from the best repetition of each native benchmark.
+"$benchmark" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+  awk -F, '$1 ~ /_min"?$/ { name = $1; gsub(/"/, "", name); sub(/_min$/, "", name); sub(/^BM_/, "native_", name);
+    t = $3; if ($5 ~ /us/) t *= 1000; else if ($5 ~ /ms/) t *= 1e6; print name, t }' >> "$figures"
+for size in "640 480" "800 600"; do
+  "$wine_run" "$timing" $size >> "$figures"
+done
+
+awk '
+  { t[$1] = $2; order[++count] = $1 }
+  function ratio(label, a, b) {
+    if ((a in t) && (b in t) && t[b] > 0) printf "  %-58s %6.2f\n", label, t[a] / t[b]
+  }
+  END {
+    print "figures (microseconds per frame):"
+    for (k = 1; k <= count; ++k) printf "  %-40s %10.1f\n", order[k], t[order[k]] / 1000
+    split("640/480 800/600", sizes, " ")
+    for (k = 1; k <= 2; ++k) {
+      s = sizes[k]
+      print "ratios at " s ":"
+      ratio("native MMX family / pixman rotation", "native_MmxKernels/" s, "native_PixmanRotation/" s)
+      ratio("native FPU family / native MMX family", "native_FpuKernels/" s, "native_MmxKernels/" s)
+      ratio("native MMX family / frame copy", "native_MmxKernels/" s, "native_FrameCopy/" s)
+      ratio("native FPU family / frame copy", "native_FpuKernels/" s, "native_FrameCopy/" s)
+      ratio("32-bit MMX family (Wine) / native pixman rotation (target <= 0.6)", "wine_mmx_kernels/" s, "native_PixmanRotation/" s)
+      ratio("32-bit x87 family / 32-bit MMX family (target <= 2)", "wine_x87_kernels/" s, "wine_mmx_kernels/" s)
+      ratio("32-bit MMX family / 32-bit frame copy", "wine_mmx_kernels/" s, "wine_frame_copy/" s)
+      ratio("32-bit x87 family / 32-bit frame copy", "wine_x87_kernels/" s, "wine_frame_copy/" s)
+      ratio("32-bit MMX kernels / whole MMX Effect frame", "wine_mmx_kernels/" s, "wine_mmx_effect_frame/" s)
+      ratio("32-bit x87 kernels / whole x87 Effect frame", "wine_x87_kernels/" s, "wine_x87_effect_frame/" s)
+    }
+  }' "$figures"
