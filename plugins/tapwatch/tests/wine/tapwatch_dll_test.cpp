@@ -97,6 +97,12 @@ void PressKey(WORD key, bool up) {
   input.ki.wVk = key;
   input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
   ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+  // The input goes round through the X server; on a loaded machine the key
+  // state can take a while to follow.
+  for (int i = 0; i < 400 && ((GetAsyncKeyState(key) & 0x8000) != 0) == up; ++i) {
+    Pump();
+    Sleep(5);
+  }
   Pump();
 }
 
