@@ -107,6 +107,26 @@ TEST(WhirlKernels, WorkedCases) {
     EXPECT_TRUE(SamePixel(sides, sideFrame, cx - 11, sy + 7, sidePicture, cx - 1 - visit.X2, sy - visit.Y2));
   }
 
+  // Table values whose products fall on halves, where only the order of the
+  // roundings (FPU family) and the direction of the halves decide.
+  {
+    WhirlWindow w;
+    MakeWhirlWindow(64, 40, &w);
+    const Picture newPicture = RandomPicture(w, 51), oldPicture = RandomPicture(w, 52), start = RandomPicture(w, 53);
+    const double halves[][2] = {{0.5, 0.5}, {-0.5, 0.25}, {0.25, -0.75}, {-0.75, -0.5}};
+    for (WhirlFamily family : kFamilies) {
+      for (const auto& cs : halves) {
+        SCOPED_TRACE(testing::Message() << FamilyName(family) << " c " << cs[0] << " s " << cs[1]);
+        FrameTables tables;
+        MakeUniformTables(cs[0], cs[1], 100, family, &tables);
+        Picture expected = start, actual = start;
+        RunReference(family, w, tables, &expected, newPicture, oldPicture);
+        RunKernels(family, w, tables, &actual, newPicture, oldPicture);
+        EXPECT_EQ(0, CountDifferentBytes(w, expected.data(), actual.data()));
+      }
+    }
+  }
+
   // A quarter turn on 20 x 14 writes only the 196 pixels whose turned source
   // stays inside, and the two families agree on it exactly.
   {
