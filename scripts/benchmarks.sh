@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The benchmarks, on demand (not part of the tests): the native Google
+# Benchmarks and the 32-bit timing programs under Wine, with their ratios.
+set -eu
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEXO_BENCHMARKS=ON >/dev/null
+cmake --build build/bench -j "$(nproc)"
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/windows -j "$(nproc)"
+
+echo "== folder copy (native, in-memory files)"
+build/bench/installer/install/copy_benchmark
+echo "== folder copy under Wine (real files, against CopyFileA)"
+scripts/wine-run.sh "$(find build/windows -name copy_throughput_wine.exe | head -n 1)"
+echo "== whirl kernels"
+bash plugins/whirl/tests/run_benchmarks.sh build/bench build/windows
