@@ -82,10 +82,36 @@ HWND WaitForWindow(const std::wstring& title, DWORD processId, int timeoutMs) {
   return 0;
 }
 
+static std::string Utf8(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), 0, 0, 0, 0);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, 0, 0);
+  return s;
+}
+
+std::string DescribeScreen() {
+  std::string s;
+  for (HWND w : TopLevelWindows(0)) {
+    if (!IsWindowVisible(w)) continue;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    s += "  [" + std::to_string(pid) + "] \"" + Utf8(Text(w)) + "\"";
+    std::wstring box = MessageBoxText(w);
+    if (!box.empty()) s += ": " + Utf8(box);
+    s += "\n";
+  }
+  return s.empty() ? "  (no windows)\n" : s;
+}
+
 std::wstring Text(HWND window) {
+  // A window whose thread waits (the main dialog while the DirectX set-up
+  // runs) must not hang the driver: give up after a second.
   wchar_t buffer[4096];
-  LRESULT n = SendMessageW(window, WM_GETTEXT, sizeof buffer / sizeof buffer[0], (LPARAM)buffer);
-  return std::wstring(buffer, n > 0 ? n : 0);
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, sizeof buffer / sizeof buffer[0], (LPARAM)buffer, SMTO_ABORTIFHUNG,
+                           1000, &n))
+    return L"<not answering>";
+  return std::wstring(buffer, n);
 }
 
 std::wstring MessageBoxText(HWND box) {

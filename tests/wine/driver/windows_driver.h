@@ -32,7 +32,11 @@ void Close(Process& p);
 HWND WaitForWindow(const std::wstring& title, DWORD processId = 0, int timeoutMs = 20000);
 std::vector<HWND> TopLevelWindows(DWORD processId);
 
-std::wstring Text(HWND window);
+// The visible top-level windows of other processes, their titles and the
+// text of a message box, in UTF-8: what the screen shows when a wait failed.
+std::string DescribeScreen();
+
+std::wstring Text(HWND window);  // "<not answering>" when its thread does not answer
 std::wstring MessageBoxText(HWND box);  // the static with id 0xFFFF
 // Posts BM_CLICK to the control: the click is handled in the window's own
 // thread, so a modal box it opens does not block the driver.

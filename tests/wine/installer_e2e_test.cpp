@@ -1,0 +1,271 @@
+// The whole installer under Wine, driven as a user would: from the disc's
+// main dialog through an installation with a disc change and the DirectX
+// offer, the game's start, a new run that finds the game installed, and the
+// uninstall.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "windows_driver.h"
+
+using namespace driver;
+
+namespace {
+
+const wchar_t kCaption[] = L"浅葱の記憶";
+const char kGameFolder[] = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
+const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
+enum { kInstall = 1001, kRunGame = 1002, kUninstall = 1003, kStart = 1005, kDestination = 1008 };
+
+std::string Disc(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
+
+void CopyTree(const std::string& from, const std::string& to) {
+  CreateDirectoryA(to.c_str(), 0);
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA((from + "\\*").c_str(), &f);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << from;
+  do {
+    std::string name = f.cFileName;
+    if (name == "." || name == "..") continue;
+    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CopyTree(from + "\\" + name, to + "\\" + name);
+    else
+      ASSERT_TRUE(CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE)) << name;
+  } while (FindNextFileA(h, &f));
+  FindClose(h);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string RecordValue(const char* name) {
+  HKEY key;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, kRecordKey, &key) != ERROR_SUCCESS) return "<no key>";
+  char value[300];
+  DWORD size = sizeof value;
+  LONG r = RegQueryValueExA(key, name, 0, 0, (BYTE*)value, &size);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS ? std::string(value) : "<no value>";
+}
+
+// Install, Run game, Uninstall enabled, as "1", "0" digits.
+std::string Buttons(HWND dialog) {
+  std::string s;
+  for (int id : {kInstall, kRunGame, kUninstall}) s += IsWindowEnabled(GetDlgItem(dialog, id)) ? '1' : '0';
+  return s;
+}
+
+bool WaitForButtons(HWND dialog, const std::string& states) {
+  for (int i = 0; i < 200; ++i) {
+    if (Buttons(dialog) == states) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+struct InstallerEndToEnd : ::testing::Test {
+  void SetUp() override {
+    CopyTree(Disc("disc1"), "D:");
+    ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_INSTALLER_EXE).c_str(), "D:\\installer.exe", FALSE));
+    ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_GAME_EXE).c_str(), "D:\\game\\asagi.exe", FALSE));
+    CreateDirectoryA("D:\\DirectX", 0);
+    ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_DXSETUP_EXE).c_str(), "D:\\DirectX\\dxsetup.exe", FALSE));
+  }
+  // Starts the disc program; the copy's main dialog and its process.
+  HWND OpenMainDialog(Process* copy) {
+    Process disc = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
+    EXPECT_EQ(WaitForExit(disc), 0);
+    Close(disc);
+    HWND dialog = WaitForWindow(kCaption);
+    if (dialog) *copy = OfWindow(dialog);
+    return dialog;
+  }
+  // Waits for the box, checks its text, presses the button.
+  void Answer(const wchar_t* title, const std::wstring& text, int button, DWORD processId) {
+    HWND box = WaitForWindow(title, processId);
+    ASSERT_NE(box, nullptr) << "no such box; the screen:\n" << DescribeScreen();
+    EXPECT_EQ(MessageBoxText(box), text);
+    Click(box, button);
+    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+  }
+};
+
+TEST_F(InstallerEndToEnd, InstallRunReopenAndUninstall) {
+  DWORD started = GetTickCount();
+  Process copy;
+  HWND dialog = OpenMainDialog(&copy);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Buttons(dialog), "100");  // not installed
+  // Enter and Esc arrive as IDOK and IDCANCEL: neither closes the dialog.
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  Sleep(300);
+  EXPECT_TRUE(IsWindow(dialog));
+
+  // Install: the option with the disc change, the default destination.
+  Click(dialog, kInstall);
+  HWND options = WaitForWindow(std::wstring(kCaption) + L"のインストール", copy.id);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(Text(GetDlgItem(options, kDestination)), L"C:\\Program Files\\Hoshiyomi\\");
+  Click(options, kStart);
+  Answer(L"インストールフォルダ作成確認",
+         L"フォルダ\"C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\\"を作成します。よろしいですか？", IDYES, copy.id);
+
+  // The disc prompt: the second disc goes in, then OK.
+  HWND prompt = WaitForWindow(L"ドライブ入替確認", copy.id);
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(MessageBoxText(prompt), L"ドライブDに「浅葱の記憶 ディスク2」を入れてＯＫを押してください。");
+  CopyTree(Disc("disc2"), "D:");
+  Click(prompt, IDOK);
+
+  // DirectX: Yes. The stand-in runs in D:\DirectX\ and the dialog waits.
+  Answer(L"DirectXインストール確認", L"DirectXをインストールしますか？", IDYES, copy.id);
+  HWND setup = WaitForWindow(L"DirectX");
+  ASSERT_NE(setup, nullptr);
+  Sleep(300);
+  EXPECT_EQ(Buttons(dialog), "100");  // still waiting: the state changes after the set-up
+  DWORD_PTR unused;
+  EXPECT_EQ(SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 300, &unused), 0);
+  EXPECT_EQ(ReadFileBytes("C:\\dxsetup.txt"), "folder=[D:\\DirectX]\r\n");
+  Click(setup, IDOK);
+  ASSERT_TRUE(WaitForButtons(dialog, "011"));  // installed, without reopening
+
+  const std::string game = kGameFolder;
+  for (const char* f : {"asagi.exe", "scenario.txt", "voice.dat", "movie\\opening.dat", "instlog.txt"})
+    EXPECT_TRUE(Exists(game + f)) << f;
+  EXPECT_EQ(RecordValue("gamedir"), game);
+  EXPECT_EQ(RecordValue("exepath"), game + "asagi.exe");
+  EXPECT_EQ(RecordValue("instdrv"), "D:\\");
+  EXPECT_EQ(RecordValue("instopt"), "0");
+
+  // Run game: the execmessage, then the recorded program in "gamedir"; the
+  // installer ends with 0.
+  Click(dialog, kRunGame);
+  Answer(L"実行確認", L"ゲームを起動します。", IDOK, copy.id);
+  EXPECT_EQ(WaitForExit(copy), 0);
+  Close(copy);
+  HWND gameBox = WaitForWindow(kCaption);
+  ASSERT_NE(gameBox, nullptr);
+  std::string note = ReadFileBytes(game + "started.txt");
+  // Wine hands a program started without a command line its own quoted
+  // path; the empty command line itself is checked natively.
+  EXPECT_NE(note.find("folder=[C:\\Program Files\\Hoshiyomi\\AsagiNoKioku]"), std::string::npos) << note;
+  Process gameProcess = OfWindow(gameBox);
+  Click(gameBox, IDOK);
+  EXPECT_EQ(WaitForExit(gameProcess), 0);
+  Close(gameProcess);
+  DeleteFileA((game + "started.txt").c_str());  // the game's own file, not the installer's
+
+  // A new run starts installed; Uninstall removes everything it logged.
+  dialog = OpenMainDialog(&copy);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Buttons(dialog), "011");
+  Click(dialog, kUninstall);
+  Answer(L"アンインストールの確認", L"浅葱の記憶をアンインストールします。よろしいですか？", IDYES, copy.id);
+  Answer(L"アンインストール完了確認", L"アンインストールしました。", IDOK, copy.id);
+  EXPECT_TRUE(WaitForButtons(dialog, "100"));
+  EXPECT_FALSE(Exists(game + "asagi.exe"));
+  EXPECT_FALSE(Exists(game + "movie"));
+  EXPECT_FALSE(Exists(game + "instlog.txt"));
+  EXPECT_EQ(RecordValue("exepath"), "<no key>");
+  Close(dialog);
+  EXPECT_EQ(WaitForExit(copy), 0);
+  Close(copy);
+  printf("end to end under Wine: %lu ms\n", GetTickCount() - started);
+}
+
+TEST_F(InstallerEndToEnd, FailedUninstallKeepsOrDeletesOnlyTheRecord) {
+  // A record whose installation folder has no log.
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kRecordKey, &key), ERROR_SUCCESS);
+  for (const char* v : {"gamedir", "exepath"}) {
+    const char* data = v[0] == 'g' ? "C:\\Nowhere\\" : "C:\\Nowhere\\asagi.exe";
+    RegSetValueExA(key, v, 0, REG_SZ, (const BYTE*)data, lstrlenA(data) + 1);
+  }
+  RegCloseKey(key);
+
+  Process copy;
+  HWND dialog = OpenMainDialog(&copy);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Buttons(dialog), "011");
+  for (int answer : {IDNO, IDYES}) {
+    Click(dialog, kUninstall);
+    Answer(L"アンインストールの確認", L"浅葱の記憶をアンインストールします。よろしいですか？", IDYES, copy.id);
+    Answer(L"インストールログ読込失敗", L"インストールログが読めません。", IDOK, copy.id);
+    Answer(L"アンインストール失敗",
+           L"アンインストールに失敗しました。レジストリのインストール情報を削除しますか？", answer, copy.id);
+    if (answer == IDNO) {
+      Sleep(200);
+      EXPECT_EQ(Buttons(dialog), "011");
+      EXPECT_EQ(RecordValue("exepath"), "C:\\Nowhere\\asagi.exe");
+    }
+  }
+  EXPECT_TRUE(WaitForButtons(dialog, "100"));
+  EXPECT_EQ(RecordValue("exepath"), "<no key>");
+  Close(dialog);
+  EXPECT_EQ(WaitForExit(copy), 0);
+  Close(copy);
+}
+
+// The dialog's client area as the screen shows it, 256 x 256 from (25, 20),
+// as top-down RGB bytes.
+std::string PictureArea(HWND dialog) {
+  POINT origin = {25, 20};
+  ClientToScreen(dialog, &origin);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 256;
+  info.bmiHeader.biHeight = -256;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = 0;
+  HDC screen = GetDC(0);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, 0, 0);
+  HGDIOBJ old = SelectObject(memory, shot);
+  BitBlt(memory, 0, 0, 256, 256, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  std::string rgb(256 * 256 * 3, '\0');
+  const unsigned char* p = (const unsigned char*)bits;
+  for (int i = 0; i < 256 * 256; ++i) {
+    rgb[3 * i] = p[3 * i + 2];
+    rgb[3 * i + 1] = p[3 * i + 1];
+    rgb[3 * i + 2] = p[3 * i];
+  }
+  SelectObject(memory, old);
+  DeleteObject(shot);
+  DeleteDC(memory);
+  ReleaseDC(0, screen);
+  return rgb;
+}
+
+TEST_F(InstallerEndToEnd, MainDialogShowsTheTitlePicturePixelForPixel) {
+  const char* const names[] = {"depth24", "depth8", 0};
+  for (const char* name : names) {
+    DeleteFileA("D:\\installer.bmp");
+    std::string expected;
+    if (name) {
+      std::string folder = WindowsPath(DEXO_TEST_BITMAPS) + "\\" + name;
+      ASSERT_TRUE(CopyFileA((folder + ".bmp").c_str(), "D:\\installer.bmp", FALSE)) << name;
+      expected = ReadFileBytes(folder + ".rgb");
+      ASSERT_EQ(expected.size(), 256u * 256u * 3u) << name;
+    } else {
+      // Without a picture the area shows the dialog's background.
+      COLORREF face = GetSysColor(COLOR_BTNFACE);
+      for (int i = 0; i < 256 * 256; ++i) expected += {(char)GetRValue(face), (char)GetGValue(face), (char)GetBValue(face)};
+    }
+    Process copy;
+    HWND dialog = OpenMainDialog(&copy);
+    ASSERT_NE(dialog, nullptr);
+    Sleep(300);  // painted
+    std::string shown = PictureArea(dialog);
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+    EXPECT_EQ(differing, 0u) << (name ? name : "no picture");
+    Close(dialog);
+    EXPECT_EQ(WaitForExit(copy), 0);
+    Close(copy);
+  }
+}
+
+}  // namespace
