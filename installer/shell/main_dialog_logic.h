@@ -18,7 +18,8 @@ enum { kMainDialogPlaces = 4 };  // the dialog (screen), then buttons 1001 to 10
 void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMainDialogPlaces]);
 
 // BrandKeyPath and RecordKeyPath from bland and title; ends the program when
-// they do not fit, before anything is read or written under them.
+// the record key or the caption is too long for its install-log line (258
+// bytes), before anything is read or written.
 void BuildRecordKeyPaths();
 // Reads "exepath" into GameExePath: 1 when the game is installed.
 int ReadInstalledState();

@@ -77,14 +77,22 @@ TEST_F(MainDialogTest, KeyPathsAndTheirLimit) {
   BuildRecordKeyPaths();
   EXPECT_STREQ(BrandKeyPath, "software\\");
 
-  // "software\" + bland + "\" + title: 249 bytes of names fit in 260.
+  // "software\" + bland + "\" + title becomes the log line "?" + path, which
+  // may hold 259 bytes: 248 bytes of names fit.
   std::string bland(200, 'b');
   strcpy(InstallSettings.bland, bland.c_str());
-  strcpy(InstallSettings.title, std::string(49, 't').c_str());
+  strcpy(InstallSettings.title, std::string(48, 't').c_str());
   EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
-  EXPECT_EQ(strlen(RecordKeyPath), 259u);
-  strcpy(InstallSettings.title, std::string(50, 't').c_str());
+  EXPECT_EQ(strlen(RecordKeyPath), 258u);
+  strcpy(InstallSettings.title, std::string(49, 't').c_str());
   EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), kMsgKeyPathTooLong);
+
+  // Likewise the caption line ">" + caption.
+  strcpy(InstallSettings.title, "Game");
+  strcpy(InstallSettings.caption, std::string(258, 'c').c_str());
+  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
+  strcpy(InstallSettings.caption, std::string(259, 'c').c_str());
+  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "caption文の文字列が長すぎます。");
 }
 
 TEST_F(MainDialogTest, InstalledStateComesFromExepath) {
