@@ -9,11 +9,33 @@ struct FileStream {
   size_t position;
 };
 
+// Paths are Shift-JIS: a trail byte may be 0x5C or an ASCII letter, and is
+// neither a separator nor folded.
+static bool Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Position of the last separator from position from on, or npos.
+static size_t LastSeparator(const std::string& path, size_t from = 0) {
+  size_t last = std::string::npos;
+  for (size_t i = from; i < path.size(); ++i) {
+    if (Lead((unsigned char)path[i]) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (path[i] == '\\') last = i;
+  }
+  return last;
+}
+
 std::string FakeFileSystem::Key(const std::string& path) {
   std::string k = path;
-  for (char& c : k)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  while (k.size() > 3 && k.back() == '\\') k.pop_back();
+  for (size_t i = 0; i < k.size(); ++i) {
+    if (Lead((unsigned char)k[i])) {
+      ++i;
+      continue;
+    }
+    if (k[i] >= 'A' && k[i] <= 'Z') k[i] = (char)(k[i] - 'A' + 'a');
+  }
+  while (k.size() > 3 && k.back() == '\\' && LastSeparator(k) == k.size() - 1) k.pop_back();
   return k;
 }
 
@@ -50,7 +72,7 @@ FileStream* FakeFileSystem::Open(const char* path, OpenMode mode) {
   } else {
     if (readOnly.count(k)) return 0;
     // The folder must exist, as on Windows.
-    size_t slash = k.rfind('\\');
+    size_t slash = LastSeparator(k);
     if (slash != std::string::npos && slash > 2 && !folders.count(k.substr(0, slash))) return 0;
     if (mode == kOpenWrite || !files.count(k)) files[k] = std::string();
     if (!names.count(k)) names[k] = path;
@@ -148,11 +170,11 @@ FolderSearch* FakeFileSystem::FindFirst(const char* pattern, FoundEntry* entry) 
   std::string prefix = folder.size() == 3 ? folder : folder + "\\";
   std::vector<std::string> children;
   for (auto& f : files)
-    if (f.first.compare(0, prefix.size(), prefix) == 0 && f.first.find('\\', prefix.size()) == std::string::npos)
+    if (f.first.compare(0, prefix.size(), prefix) == 0 && LastSeparator(f.first, prefix.size()) == std::string::npos)
       children.push_back(f.first);
   for (auto& f : folders)
     if (f.size() > prefix.size() && f.compare(0, prefix.size(), prefix) == 0 &&
-        f.find('\\', prefix.size()) == std::string::npos)
+        LastSeparator(f, prefix.size()) == std::string::npos)
       children.push_back(f);
   auto order = listingOrder.find(folder);
   if (order != listingOrder.end()) {
@@ -161,7 +183,7 @@ FolderSearch* FakeFileSystem::FindFirst(const char* pattern, FoundEntry* entry) 
   }
   for (auto& c : children) {
     std::string shown = names.count(c) ? names[c] : c;
-    size_t slash = shown.rfind('\\');
+    size_t slash = LastSeparator(shown);
     s->entries.push_back(Entry(shown.substr(slash + 1), folders.count(c) ? 1 : 0));
   }
   ++searches_;
@@ -183,7 +205,7 @@ void FakeFileSystem::FindClose(FolderSearch* search) {
 int FakeFileSystem::CreateFolder(const char* path) {
   std::string k = Key(path);
   if (failCreateFolder || folders.count(k) || files.count(k)) return 0;
-  size_t slash = k.rfind('\\');
+  size_t slash = LastSeparator(k);
   if (slash != std::string::npos && slash > 2 && !folders.count(k.substr(0, slash))) return 0;
   AddFolder(path);
   return 1;
@@ -199,7 +221,7 @@ int FakeFileSystem::SetNormalAttributes(const char* path) {
 int FakeFileSystem::CopyFileOver(const char* from, const char* to) {
   std::string f = Key(from), t = Key(to);
   if (!files.count(f) || readOnly.count(t)) return 0;
-  size_t slash = t.rfind('\\');
+  size_t slash = LastSeparator(t);
   if (slash != std::string::npos && slash > 2 && !folders.count(t.substr(0, slash))) return 0;
   files[t] = files[f];
   if (!names.count(t)) names[t] = to;
