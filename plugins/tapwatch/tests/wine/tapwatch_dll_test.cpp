@@ -283,17 +283,28 @@ TEST(TapwatchDll, IsDoAsksTheRealKeyboardAndForegroundWindow) {
   EXPECT_EQ(plugIn.answer, 0);
 
   // Hold Q through the real input path: the hooked window records it too.
+  // Wine resets its key state to the X server's when the focus moves, which
+  // can come late; so Q is pressed again until it is seen held across the
+  // command that asks for it.
   ASSERT_EQ(plugIn.Run("Init", window), reinterpret_cast<LONG>(&OwnWindowProc));
-  PressKey('Q', false);
-  ASSERT_NE(GetAsyncKeyState('Q') & 0x8000, 0) << "this Wine does not let a test hold a key";
-  EXPECT_EQ(plugIn.Run("IsDo   81", window), reinterpret_cast<LONG>(window));
+  auto whileHeld = [&](const char* command, HWND front) {
+    for (int tries = 0; tries < 20; ++tries) {
+      if (GetForegroundWindow() != front) BringToFront(front);
+      PressKey('Q', false);
+      if (!(GetAsyncKeyState('Q') & 0x8000)) continue;
+      int32_t result = plugIn.Run(command, window);
+      if (GetAsyncKeyState('Q') & 0x8000) return result;
+    }
+    ADD_FAILURE() << "this Wine does not let a test hold a key";
+    return 0;
+  };
+  EXPECT_EQ(whileHeld("IsDo   81", window), reinterpret_cast<LONG>(window));
   EXPECT_EQ(plugIn.answer, 1);
-  EXPECT_EQ(plugIn.Run("IsDo", window), reinterpret_cast<LONG>(window));
+  EXPECT_EQ(whileHeld("IsDo", window), reinterpret_cast<LONG>(window));
   EXPECT_EQ(plugIn.answer, 0) << "a short command asks for key 0";
   EXPECT_EQ(plugIn.Run("Peek", window), 'Q');
 
-  ASSERT_TRUE(BringToFront(other));
-  EXPECT_EQ(plugIn.Run("IsDo-xx81", window), reinterpret_cast<LONG>(other));
+  EXPECT_EQ(whileHeld("IsDo-xx81", other), reinterpret_cast<LONG>(other));
   EXPECT_EQ(plugIn.answer, -1);
 
   ASSERT_TRUE(BringToFront(window));
