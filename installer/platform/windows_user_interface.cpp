@@ -1,10 +1,6 @@
 #include <windows.h>
 
 #include "user_interface.h"  // after windows.h: it undoes the MessageBox macro
-#include "windows_platform.h"
-#include "file_system.h"
-#include "processes.h"
-#include "store.h"
 
 namespace {
 
@@ -17,14 +13,8 @@ class WindowsUserInterface : public UserInterface {
 
 }  // namespace
 
-FileSystem* WindowsFiles();
-Processes* WindowsSystem();
-Store* WindowsRegistry();
-
-void UseWindowsPlatform() {
+UserInterface* WindowsUi() {
+  // Never destroyed: global destructors that run at exit still use it.
   static WindowsUserInterface* ui = new WindowsUserInterface;
-  UseFiles(WindowsFiles());
-  UseSystem(WindowsSystem());
-  UseUi(ui);
-  UseStore(WindowsRegistry());
+  return ui;
 }

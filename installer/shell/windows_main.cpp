@@ -1,15 +1,11 @@
 #include <windows.h>
 
-#include "code_page.h"
 #include "installer_state.h"
 #include "main_dialog.h"
 #include "startup.h"
 #include "title_bitmap.h"
-#include "windows_code_page.h"
-#include "windows_options_dialog.h"
+#include "windows_installation.h"
 #include "windows_platform.h"
-#include "windows_progress_window.h"
-#include "windows_shell_link.h"
 
 // The process's global objects, built in this order before the entry point
 // and destroyed in reverse at a normal end: the picture first, then the guard.
@@ -18,10 +14,7 @@ TitleBitmap TheTitleBitmap;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   UseWindowsPlatform();
-  UseCodePage(WindowsCodePage());
-  UseWindowsProgressWindow();
-  UseWindowsOptionsDialog();
-  UseWindowsShellLinks();
+  UseWindowsInstallation();
   ModuleInstance = instance;
   // The run-time library's own split of the command line follows other
   // rules; the argument is taken from the raw line.

@@ -26,33 +26,7 @@ enum { kStart = 1005, kNotes = 1006, kOptions = 1007, kDestination = 1008 };
 
 std::string Sample(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 
-void CopyTree(const std::string& from, const std::string& to) {
-  CreateDirectoryA(to.c_str(), 0);
-  WIN32_FIND_DATAA f;
-  HANDLE h = FindFirstFileA((from + "\\*").c_str(), &f);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << from;
-  do {
-    std::string name = f.cFileName;
-    if (name == "." || name == "..") continue;
-    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CopyTree(from + "\\" + name, to + "\\" + name);
-    else
-      ASSERT_TRUE(CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE)) << name;
-  } while (FindNextFileA(h, &f));
-  FindClose(h);
-}
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string Value(const char* key, const char* name) {
-  HKEY h;
-  if (RegOpenKeyA(HKEY_CURRENT_USER, key, &h) != ERROR_SUCCESS) return "<no key>";
-  char value[300];
-  DWORD size = sizeof value;
-  LONG r = RegQueryValueExA(h, name, 0, 0, (BYTE*)value, &size);
-  RegCloseKey(h);
-  return r == ERROR_SUCCESS ? std::string(value) : "<no value>";
-}
 
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -79,12 +53,12 @@ std::vector<std::wstring> Options(HWND dialog) {
 // is there when the prompt is answered; the game's program is a stand-in file.
 struct InstallGameUnderWine : ::testing::Test {
   Process program;
-  std::string programs = Value(kShellFolders, "Programs");
+  std::string programs = RegistryValue(kShellFolders, "Programs");
   std::string menu = programs + "\\星詠みソフト\\浅葱の記憶";
 
   void SetUp() override {
-    CopyTree(Sample("disc1"), "D:");
-    CopyTree(Sample("disc2"), "D:");
+    ASSERT_EQ(CopyTree(Sample("disc1"), "D:"), "");
+    ASSERT_EQ(CopyTree(Sample("disc2"), "D:"), "");
     ASSERT_TRUE(WriteFileBytes("D:\\game\\asagi.exe", "stand-in"));
     ASSERT_NE(programs, "<no value>");
   }
@@ -127,7 +101,7 @@ struct InstallGameUnderWine : ::testing::Test {
 };
 
 TEST_F(InstallGameUnderWine, TheDialogShowsTheDiscAndClosingItWritesNothing) {
-  std::string before = Value(kRecordKey, "exepath");
+  std::string before = RegistryValue(kRecordKey, "exepath");
   HWND dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
 
@@ -142,7 +116,7 @@ TEST_F(InstallGameUnderWine, TheDialogShowsTheDiscAndClosingItWritesNothing) {
 
   driver::Close(dialog);
   EXPECT_EQ(WaitForExit(program), 10);
-  EXPECT_EQ(Value(kRecordKey, "exepath"), before);
+  EXPECT_EQ(RegistryValue(kRecordKey, "exepath"), before);
   EXPECT_FALSE(Exists("C:\\Program Files\\Hoshiyomi"));
   EXPECT_FALSE(Exists(menu));
 }
@@ -184,10 +158,10 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   EXPECT_TRUE(Exists(menu + "\\AsagiNoKioku.lnk"));
   EXPECT_TRUE(Exists(menu + "\\シナリオを読む.lnk"));
 
-  EXPECT_EQ(Value(kRecordKey, "instdrv"), "D:\\");
-  EXPECT_EQ(Value(kRecordKey, "exepath"), folder + "asagi.exe");
-  EXPECT_EQ(Value(kRecordKey, "instopt"), "0");
-  EXPECT_EQ(Value(kRecordKey, "gamedir"), folder);
+  EXPECT_EQ(RegistryValue(kRecordKey, "instdrv"), "D:\\");
+  EXPECT_EQ(RegistryValue(kRecordKey, "exepath"), folder + "asagi.exe");
+  EXPECT_EQ(RegistryValue(kRecordKey, "instopt"), "0");
+  EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), folder);
 }
 
 // A dialog template as the resource holds it (DLGTEMPLATEEX).

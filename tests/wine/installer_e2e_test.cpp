@@ -20,33 +20,7 @@ enum { kInstall = 1001, kRunGame = 1002, kUninstall = 1003, kStart = 1005, kDest
 
 std::string Disc(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 
-void CopyTree(const std::string& from, const std::string& to) {
-  CreateDirectoryA(to.c_str(), 0);
-  WIN32_FIND_DATAA f;
-  HANDLE h = FindFirstFileA((from + "\\*").c_str(), &f);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << from;
-  do {
-    std::string name = f.cFileName;
-    if (name == "." || name == "..") continue;
-    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CopyTree(from + "\\" + name, to + "\\" + name);
-    else
-      ASSERT_TRUE(CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE)) << name;
-  } while (FindNextFileA(h, &f));
-  FindClose(h);
-}
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string RecordValue(const char* name) {
-  HKEY key;
-  if (RegOpenKeyA(HKEY_CURRENT_USER, kRecordKey, &key) != ERROR_SUCCESS) return "<no key>";
-  char value[300];
-  DWORD size = sizeof value;
-  LONG r = RegQueryValueExA(key, name, 0, 0, (BYTE*)value, &size);
-  RegCloseKey(key);
-  return r == ERROR_SUCCESS ? std::string(value) : "<no value>";
-}
 
 // Install, Run game, Uninstall enabled, as "1", "0" digits.
 std::string Buttons(HWND dialog) {
@@ -65,7 +39,7 @@ bool WaitForButtons(HWND dialog, const std::string& states) {
 
 struct InstallerEndToEnd : ::testing::Test {
   void SetUp() override {
-    CopyTree(Disc("disc1"), "D:");
+    ASSERT_EQ(CopyTree(Disc("disc1"), "D:"), "");
     ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_INSTALLER_EXE).c_str(), "D:\\installer.exe", FALSE));
     ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_GAME_EXE).c_str(), "D:\\game\\asagi.exe", FALSE));
     CreateDirectoryA("D:\\DirectX", 0);
@@ -115,7 +89,7 @@ TEST_F(InstallerEndToEnd, InstallRunReopenAndUninstall) {
   HWND prompt = WaitForWindow(L"ドライブ入替確認", copy.id);
   ASSERT_NE(prompt, nullptr);
   EXPECT_EQ(MessageBoxText(prompt), L"ドライブDに「浅葱の記憶 ディスク2」を入れてＯＫを押してください。");
-  CopyTree(Disc("disc2"), "D:");
+  ASSERT_EQ(CopyTree(Disc("disc2"), "D:"), "");
   Click(prompt, IDOK);
 
   // DirectX: Yes. The stand-in runs in D:\DirectX\ and the dialog waits.
@@ -133,10 +107,10 @@ TEST_F(InstallerEndToEnd, InstallRunReopenAndUninstall) {
   const std::string game = kGameFolder;
   for (const char* f : {"asagi.exe", "scenario.txt", "voice.dat", "movie\\opening.dat", "instlog.txt"})
     EXPECT_TRUE(Exists(game + f)) << f;
-  EXPECT_EQ(RecordValue("gamedir"), game);
-  EXPECT_EQ(RecordValue("exepath"), game + "asagi.exe");
-  EXPECT_EQ(RecordValue("instdrv"), "D:\\");
-  EXPECT_EQ(RecordValue("instopt"), "0");
+  EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), game);
+  EXPECT_EQ(RegistryValue(kRecordKey, "exepath"), game + "asagi.exe");
+  EXPECT_EQ(RegistryValue(kRecordKey, "instdrv"), "D:\\");
+  EXPECT_EQ(RegistryValue(kRecordKey, "instopt"), "0");
 
   // Run game: the execmessage, then the recorded program in "gamedir"; the
   // installer ends with 0.
@@ -167,7 +141,7 @@ TEST_F(InstallerEndToEnd, InstallRunReopenAndUninstall) {
   EXPECT_FALSE(Exists(game + "asagi.exe"));
   EXPECT_FALSE(Exists(game + "movie"));
   EXPECT_FALSE(Exists(game + "instlog.txt"));
-  EXPECT_EQ(RecordValue("exepath"), "<no key>");
+  EXPECT_EQ(RegistryValue(kRecordKey, "exepath"), "<no key>");
   Close(dialog);
   EXPECT_EQ(WaitForExit(copy), 0);
   Close(copy);
@@ -197,11 +171,11 @@ TEST_F(InstallerEndToEnd, FailedUninstallKeepsOrDeletesOnlyTheRecord) {
     if (answer == IDNO) {
       Sleep(200);
       EXPECT_EQ(Buttons(dialog), "011");
-      EXPECT_EQ(RecordValue("exepath"), "C:\\Nowhere\\asagi.exe");
+      EXPECT_EQ(RegistryValue(kRecordKey, "exepath"), "C:\\Nowhere\\asagi.exe");
     }
   }
   EXPECT_TRUE(WaitForButtons(dialog, "100"));
-  EXPECT_EQ(RecordValue("exepath"), "<no key>");
+  EXPECT_EQ(RegistryValue(kRecordKey, "exepath"), "<no key>");
   Close(dialog);
   EXPECT_EQ(WaitForExit(copy), 0);
   Close(copy);

@@ -5,23 +5,16 @@
 
 #include <stdio.h>
 
-#include "code_page.h"
 #include "install_game.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "startup.h"
-#include "windows_code_page.h"
-#include "windows_options_dialog.h"
+#include "windows_installation.h"
 #include "windows_platform.h"
-#include "windows_progress_window.h"
-#include "windows_shell_link.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   UseWindowsPlatform();
-  UseCodePage(WindowsCodePage());
-  UseWindowsProgressWindow();
-  UseWindowsOptionsDialog();
-  UseWindowsShellLinks();
+  UseWindowsInstallation();
   ModuleInstance = instance;
   snprintf(SourcePath, sizeof SourcePath, "%s", ArgumentFromCommandLine(GetCommandLineA()));
   ReadInstallSettings();

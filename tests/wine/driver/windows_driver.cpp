@@ -1,5 +1,6 @@
 #include "windows_driver.h"
 
+#include <string.h>
 #include <winternl.h>
 
 namespace driver {
@@ -174,6 +175,36 @@ std::string ReadFileBytes(const std::string& path) {
   while (ReadFile(f, buffer, sizeof buffer, &got, 0) && got) bytes.append(buffer, got);
   CloseHandle(f);
   return bytes;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string CopyTree(const std::string& from, const std::string& to) {
+  CreateDirectoryA(to.c_str(), 0);
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA((from + "\\*").c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return from;
+  std::string failed;
+  do {
+    std::string name = f.cFileName;
+    if (name == "." || name == "..") continue;
+    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      failed = CopyTree(from + "\\" + name, to + "\\" + name);
+    else if (!CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE))
+      failed = from + "\\" + name;
+  } while (failed.empty() && FindNextFileA(h, &f));
+  FindClose(h);
+  return failed;
+}
+
+std::string RegistryValue(const char* key, const char* name) {
+  HKEY h;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, key, &h) != ERROR_SUCCESS) return "<no key>";
+  char value[300];
+  DWORD size = sizeof value;
+  LONG r = RegQueryValueExA(h, name, 0, 0, (BYTE*)value, &size);
+  RegCloseKey(h);
+  return r == ERROR_SUCCESS ? std::string(value, strnlen(value, size)) : "<no value>";
 }
 
 }  // namespace driver

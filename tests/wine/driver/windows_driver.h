@@ -49,6 +49,11 @@ std::wstring CommandLineOf(const Process& p);
 std::wstring ImagePathOf(const Process& p);
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+// Copies a folder with its subfolders; the first file that failed, or "".
+std::string CopyTree(const std::string& from, const std::string& to);
+// A text value below HKEY_CURRENT_USER, or "<no key>" / "<no value>".
+std::string RegistryValue(const char* key, const char* name);
 std::string ReadFileBytes(const std::string& path);
 
 }  // namespace driver

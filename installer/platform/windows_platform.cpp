@@ -1,0 +1,21 @@
+#include "windows_platform.h"
+
+#include "code_page.h"
+#include "file_system.h"
+#include "processes.h"
+#include "store.h"
+#include "user_interface.h"
+#include "windows_code_page.h"
+
+FileSystem* WindowsFiles();
+Processes* WindowsSystem();
+Store* WindowsRegistry();
+UserInterface* WindowsUi();
+
+void UseWindowsPlatform() {
+  UseFiles(WindowsFiles());
+  UseSystem(WindowsSystem());
+  UseUi(WindowsUi());
+  UseStore(WindowsRegistry());
+  UseCodePage(WindowsCodePage());
+}
