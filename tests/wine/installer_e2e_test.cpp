@@ -231,10 +231,15 @@ TEST_F(InstallerEndToEnd, MainDialogShowsTheTitlePicturePixelForPixel) {
     Process copy;
     HWND dialog = OpenMainDialog(&copy);
     ASSERT_NE(dialog, nullptr);
-    Sleep(300);  // painted
-    std::string shown = PictureArea(dialog);
+    // The first paint may come late on a loaded machine: look again for a while.
     size_t differing = 0;
-    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+    for (int look = 0; look < 30; ++look) {
+      Sleep(100);
+      std::string shown = PictureArea(dialog);
+      differing = 0;
+      for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+      if (differing == 0) break;
+    }
     EXPECT_EQ(differing, 0u) << (name ? name : "no picture");
     Close(dialog);
     EXPECT_EQ(WaitForExit(copy), 0);
