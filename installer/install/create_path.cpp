@@ -8,13 +8,10 @@
 
 int CreatePath(const char* path) {
   if (strlen(path) >= kPathSize) return 0;
-  CodePage& codePage = CurrentCodePage();
   char prefix[kPathSize];
   int i = 0;
   for (;;) {
-    // A double-byte character is stepped over whole: its trail byte may be 0x5C.
-    while (path[i] != 0 && path[i] != '\\')
-      i += codePage.IsLeadByte((unsigned char)path[i]) && path[i + 1] != 0 ? 2 : 1;
+    while (path[i] != 0 && path[i] != '\\') i += CharacterLength(path + i);
     // An empty part (a path that starts with a backslash) is no folder.
     if (i == 0) return 0;
     memcpy(prefix, path, i);

@@ -28,10 +28,8 @@ void UseOptionsDialog(OptionsDialog* dialog) { g_dialog = dialog; }
 // Index of the first backslash at or after from, or of the end of the text.
 // Double-byte characters are stepped over whole: their trail byte may be 0x5C.
 static int NextSeparator(const char* path, int from) {
-  CodePage& codePage = CurrentCodePage();
   int i = 0;
-  while (path[i] != 0 && !(i >= from && path[i] == '\\'))
-    i += codePage.IsLeadByte((unsigned char)path[i]) && path[i + 1] != 0 ? 2 : 1;
+  while (path[i] != 0 && !(i >= from && path[i] == '\\')) i += CharacterLength(path + i);
   return i;
 }
 

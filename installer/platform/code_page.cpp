@@ -17,3 +17,7 @@ CodePage* g_codePage = &TheShiftJisCodePage;
 CodePage* ShiftJisCodePage() { return &TheShiftJisCodePage; }
 CodePage& CurrentCodePage() { return *g_codePage; }
 void UseCodePage(CodePage* codePage) { g_codePage = codePage; }
+
+int CharacterLength(const char* text) {
+  return g_codePage->IsLeadByte((unsigned char)text[0]) && text[1] != 0 ? 2 : 1;
+}

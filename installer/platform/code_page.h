@@ -14,3 +14,8 @@ CodePage& CurrentCodePage();
 void UseCodePage(CodePage* codePage);
 
 CodePage* ShiftJisCodePage();  // code page 932, independent of the system
+
+// Bytes of the character that text starts with under the current code page:
+// 2 for a lead byte with a trail byte behind it, else 1. Stepping by it never
+// takes a trail byte of 0x5C for a backslash, nor steps past the zero byte.
+int CharacterLength(const char* text);

@@ -63,17 +63,10 @@ void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)
 }
 
 static int HasExtension(const char* path) {
-  const unsigned char* p = (const unsigned char*)path;
-  const unsigned char* name = p;
-  while (*p) {
-    if (CurrentCodePage().IsLeadByte(*p) && p[1]) {
-      p += 2;
-      continue;
-    }
+  const char* name = path;
+  for (const char* p = path; *p; p += CharacterLength(p))
     if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    ++p;
-  }
-  return strchr((const char*)name, '.') != 0;
+  return strchr(name, '.') != 0;
 }
 
 int FindGameProgram(const char* path, char* found, int foundSize) {

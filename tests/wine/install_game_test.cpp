@@ -26,8 +26,6 @@ enum { kStart = 1005, kNotes = 1006, kOptions = 1007, kDestination = 1008 };
 
 std::string Sample(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 
-
-
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t start = 0;

@@ -20,8 +20,6 @@ enum { kInstall = 1001, kRunGame = 1002, kUninstall = 1003, kStart = 1005, kDest
 
 std::string Disc(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 
-
-
 // Install, Run game, Uninstall enabled, as "1", "0" digits.
 std::string Buttons(HWND dialog) {
   std::string s;

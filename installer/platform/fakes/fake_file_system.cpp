@@ -1,5 +1,7 @@
 #include "fake_file_system.h"
 
+#include "code_page.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -11,7 +13,7 @@ struct FileStream {
 
 // Paths are Shift-JIS: a trail byte may be 0x5C or an ASCII letter, and is
 // neither a separator nor folded.
-static bool Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+static bool Lead(unsigned char c) { return ShiftJisCodePage()->IsLeadByte(c) != 0; }
 
 // Position of the last separator from position from on, or npos.
 static size_t LastSeparator(const std::string& path, size_t from = 0) {

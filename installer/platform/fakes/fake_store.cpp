@@ -1,10 +1,12 @@
 #include "fake_store.h"
 
+#include "code_page.h"
+
 #include <string.h>
 
 #include <vector>
 
-static bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+static bool IsLeadByte(unsigned char c) { return ShiftJisCodePage()->IsLeadByte(c) != 0; }
 
 std::string FakeStore::Fold(const std::string& name) {
   std::string folded = name;
