@@ -7,8 +7,8 @@
 
 #include "install_game.h"
 #include "install_settings.h"
-#include "installer_state.h"
 #include "startup.h"
+#include "installer_state.h"
 #include "windows_installation.h"
 #include "windows_platform.h"
 
