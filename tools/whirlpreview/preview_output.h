@@ -1,0 +1,50 @@
+// Where the frames of a preview go: an animation, a folder of PNG frames or a
+// sheet, each written under a temporary name and renamed when complete.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include <Magick++.h>
+
+#include "preview_options.h"
+#include "whirl_test_support.h"
+
+class PreviewOutput {
+ public:
+  PreviewOutput(const PreviewOptions& options, const WhirlWindow& window, const std::vector<uint32_t>& times);
+  ~PreviewOutput();  // removes what an unfinished output left
+  PreviewOutput(const PreviewOutput&) = delete;
+  PreviewOutput& operator=(const PreviewOutput&) = delete;
+
+  // Checks that OUT can be written before any frame is made.
+  int Open(std::string* error);
+  // Frame k of times.size() + 1: the transition frames, then the final picture.
+  int AddFrame(size_t k, const Picture& frame, std::string* error);
+  int Finish(std::string* error);
+  // Removes the temporary output (also safe from a signal handler's flag check).
+  void Abandon();
+
+  size_t FrameCount() const { return times_.size() + 1; }
+  // The elapsed milliseconds of frame k; the final picture's is the next
+  // frame time.
+  uint32_t FrameTime(size_t k) const;
+
+ private:
+  int FinishAnimation(std::string* error);
+  int FinishFolder(std::string* error);
+  int FinishSheet(std::string* error);
+
+  const PreviewOptions& options_;
+  const WhirlWindow& window_;
+  std::vector<uint32_t> times_;
+  std::string folder_;     // OUT without its trailing slash
+  std::string temporary_;  // the temporary folder, while it exists
+  std::vector<std::string> written_;  // files in it
+  std::vector<Magick::Image> images_;
+  std::vector<size_t> sheetFrames_;
+};
+
+// The name of frame k in a folder of `count` frames: 0000.png, 0001.png, ...
+std::string FrameFileName(size_t k, size_t count);

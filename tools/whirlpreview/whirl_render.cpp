@@ -1,0 +1,70 @@
+#include "whirl_render.h"
+
+#include <string.h>
+
+#include "detect_mmx.h"
+#include "fpu_kernels.h"
+#include "mmx_kernels.h"
+#include "whirl_frame.h"
+#include "x87_control.h"
+
+const char* KernelFamilyName(KernelFamily family) {
+  static const char* const names[] = {"x87", "mmx", "sse2"};
+  return names[family];
+}
+
+int KernelFamilyBuilt(KernelFamily family) { return family != kSse2Kernels; }
+
+int KernelFamilyRunsHere(KernelFamily family) { return family == kX87Kernels || DetectMmx(); }
+
+KernelFamily PluginFamilyHere() { return DetectMmx() ? kMmxKernels : kX87Kernels; }
+
+WhirlFamily ArithmeticOf(KernelFamily family) { return family == kX87Kernels ? kFpuFamily : kMmxFamily; }
+
+void RenderWhirlFrame(KernelFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
+                      int counterClockwise, const Picture& oldPicture, const Picture& newPicture, Picture* frame) {
+  FrameTables tables;
+  WhirlFrame f;
+  f.geometry = &w.geometry;
+  f.distanceMap = w.distanceMap.data();
+  f.tables = &tables;
+  f.mmx = &w.mmx;
+  SetFrameBuffers(&f, frame->data(), newPicture.data(), oldPicture.data());
+  X87ControlScope doublePrecision(kX87Precision53, 1);
+  BuildFrameTables(elapsed, duration, counterClockwise, family != kX87Kernels, &tables);
+  if (family == kX87Kernels) {
+    BlendSquareFpu(&f);
+    BlendSidesFpu(&f);
+  } else {
+    BlendSquareMmx(&f);
+    BlendSidesMmx(&f);
+    ClearMmxState();
+  }
+}
+
+void RenderReferenceFrame(KernelFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
+                          int counterClockwise, const Picture& oldPicture, const Picture& newPicture,
+                          Picture* frame) {
+  FrameTables tables;
+  MakeFrameTables(elapsed, duration, counterClockwise, ArithmeticOf(family), &tables);
+  RunReference(ArithmeticOf(family), w, tables, frame, newPicture, oldPicture);
+}
+
+PixelDifference FirstDifference(const WhirlWindow& w, const Picture& first, const Picture& second) {
+  PixelDifference d;
+  memset(&d, 0, sizeof d);
+  for (int32_t y = 0; y < w.height; ++y) {
+    const size_t row = (size_t)(w.height - 1 - y) * w.geometry.L;
+    for (int32_t x = 0; x < w.width; ++x) {
+      const size_t at = row + 3 * (size_t)x;
+      if (memcmp(&first[at], &second[at], 3) == 0) continue;
+      d.found = 1;
+      d.x = x;
+      d.y = y;
+      memcpy(d.first, &first[at], 3);
+      memcpy(d.second, &second[at], 3);
+      return d;
+    }
+  }
+  return d;
+}
