@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A mid-transition frame of whirlpreview (native) equals, byte for byte, the
+# frame whirl.dll draws under Wine when its clock shows the same times.
+#   matches_whirl_dll.sh WINE_RUN FRAME_HOST.exe WHIRL.DLL WHIRL_FPU.DLL WHIRLPREVIEW
+# Exit code 77 (skipped) when the native whirlpreview has not been built.
+set -eu
+wine_run=$1 host=$2 whirl=$3 whirl_fpu=$4 preview=$5
+if [ ! -x "$preview" ]; then
+  echo "skipped: no native whirlpreview at $preview (build the native tree first)"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# case: size family dll options frame
+check() {
+  local size=$1 family=$2 dll=$3 options=$4 frame=$5 fps=30 duration=1000
+  local dir=$work/$size-$family
+  mkdir -p "$dir"
+  convert -seed 1 -size "$size" xc: +noise Random "$dir/old.png"
+  convert -seed 2 -size "$size" xc: +noise Random "$dir/new.png"
+  "$preview" "$dir/old.png" "$dir/new.png" --family "$family" --options "$options" \
+    --duration $duration --fps $fps -o "$dir/frames/"
+  convert "$dir/old.png" -type TrueColor BMP3:"$dir/old.bmp"
+  convert "$dir/new.png" -type TrueColor BMP3:"$dir/new.bmp"
+  local times=()
+  for ((k = 0; k <= frame; ++k)); do times+=($((k * 1000 / fps))); done
+  "$wine_run" "$host" "Z:$dll" "Z:$dir/old.bmp" "Z:$dir/new.bmp" "$options" $duration "Z:$dir/dll.bmp" "${times[@]}"
+  convert "$dir/dll.bmp" rgb:"$dir/dll.rgb"
+  convert "$dir/frames/$(printf %04d "$frame").png" rgb:"$dir/preview.rgb"
+  if cmp -s "$dir/dll.rgb" "$dir/preview.rgb"; then
+    echo "$size $family frame $frame (${times[-1]} ms): byte-equal to whirl.dll's"
+  else
+    echo "$size $family frame $frame (${times[-1]} ms): DIFFERS from whirl.dll's:"
+    cmp -l "$dir/dll.rgb" "$dir/preview.rgb" | head -5
+    cmp -l "$dir/dll.rgb" "$dir/preview.rgb" | wc -l
+    return 1
+  fi
+}
+
+status=0
+check 640x480 mmx "$whirl" "" 15 || status=1
+check 641x481 x87 "$whirl_fpu" "l" 11 || status=1
+exit $status
