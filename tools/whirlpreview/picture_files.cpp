@@ -84,10 +84,11 @@ std::string TemporaryNameFor(const std::string& path) {
   return folder + "." + name + ".whirlpreview-" + std::to_string((long)getpid());
 }
 
-int WriteFileBytes(const std::string& path, const std::string& bytes, std::string* error) {
+int WriteFileBytes(const std::string& path, const std::string& bytes, const std::string& shownAs,
+                   std::string* error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
-    *error = "cannot write " + path + ": " + strerror(errno);
+    *error = "cannot write " + shownAs + ": " + strerror(errno);
     return 0;
   }
   size_t done = 0;
@@ -95,7 +96,7 @@ int WriteFileBytes(const std::string& path, const std::string& bytes, std::strin
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      *error = "cannot write " + path + ": " + strerror(n < 0 ? errno : ENOSPC);
+      *error = "cannot write " + shownAs + ": " + strerror(n < 0 ? errno : ENOSPC);
       close(fd);
       return 0;
     }
@@ -103,12 +104,12 @@ int WriteFileBytes(const std::string& path, const std::string& bytes, std::strin
   }
   // A full disk may only show when the data is flushed.
   if (fsync(fd) != 0 && errno != EINVAL) {
-    *error = "cannot write " + path + ": " + strerror(errno);
+    *error = "cannot write " + shownAs + ": " + strerror(errno);
     close(fd);
     return 0;
   }
   if (close(fd) != 0) {
-    *error = "cannot write " + path + ": " + strerror(errno);
+    *error = "cannot write " + shownAs + ": " + strerror(errno);
     return 0;
   }
   return 1;
@@ -116,7 +117,7 @@ int WriteFileBytes(const std::string& path, const std::string& bytes, std::strin
 
 int WriteFileWhole(const std::string& path, const std::string& bytes, std::string* error) {
   const std::string temporary = TemporaryNameFor(path);
-  if (!WriteFileBytes(temporary, bytes, error)) {
+  if (!WriteFileBytes(temporary, bytes, path, error)) {
     unlink(temporary.c_str());
     return 0;
   }

@@ -27,8 +27,10 @@ std::string TemporaryNameFor(const std::string& path);
 // Writes `bytes` to a temporary name beside `path` and renames it to `path`
 // once it is all on disk; on failure nothing is left behind.
 int WriteFileWhole(const std::string& path, const std::string& bytes, std::string* error);
-// Writes `bytes` to `path` as it is (a file inside a temporary folder).
-int WriteFileBytes(const std::string& path, const std::string& bytes, std::string* error);
+// Writes `bytes` to `path` as it is (a file inside a temporary folder); a
+// failure is reported under the name `shownAs`.
+int WriteFileBytes(const std::string& path, const std::string& bytes, const std::string& shownAs,
+                   std::string* error);
 
 // The image encoded in `magick` (a format name such as "PNG").
 std::string EncodeImage(Magick::Image image, const std::string& magick);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -122,7 +123,12 @@ int PreviewOutput::Open(std::string* error) {
   }
   // Find out now, not after the rendering, whether OUT's folder takes files.
   const std::string probe = TemporaryNameFor(out);
-  if (!WriteFileBytes(probe, "", error)) return 0;
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) {
+    *error = "cannot write " + out + ": " + strerror(errno);
+    return 0;
+  }
+  close(fd);
   unlink(probe.c_str());
   return 1;
 }
@@ -144,7 +150,7 @@ int PreviewOutput::AddFrame(size_t k, const Picture& frame, std::string* error) 
       case kFolderOutput: {
         const std::string path = temporary_ + "/" + FrameFileName(k, FrameCount());
         written_.push_back(path);
-        return WriteFileBytes(path, EncodeImage(FrameImage(window_, frame), "PNG"), error);
+        return WriteFileBytes(path, EncodeImage(FrameImage(window_, frame), "PNG"), options_.output, error);
       }
     }
   } catch (const Magick::Exception& e) {

@@ -1,0 +1,399 @@
+// whirlpreview run as a program on small pictures: what it writes, read back
+// through Magick++, against the plug-in's frames; and what a bad run leaves.
+#include <stdio.h>
+#include <string.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <sstream>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include "frame_schedule.h"
+#include "picture_files.h"
+#include "preview_output.h"
+#include "whirl_render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int exitCode;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class WhirlpreviewRun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { Magick::InitializeMagick(NULL); }
+
+  void SetUp() override {
+    char pattern[] = "/tmp/whirlpreview-test.XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern) != NULL);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (mounted_) umount(mounted_->c_str());
+    fs::remove_all(dir_);
+  }
+
+  // Runs whirlpreview with arguments (already quoted where needed).
+  ToolRun Preview(const std::string& args) {
+    const std::string command = std::string(WHIRLPREVIEW_EXE) + " " + args + " >" + (dir_ / "stdout").string() +
+                                " 2>" + (dir_ / "stderr").string();
+    const int status = system(command.c_str());
+    ToolRun run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir_ / "stdout"), ReadText(dir_ / "stderr")};
+    fs::remove(dir_ / "stdout");
+    fs::remove(dir_ / "stderr");
+    return run;
+  }
+
+  // A picture of random pixels, saved as PNG.
+  std::string NoisePicture(const char* name, int32_t width, int32_t height, uint32_t seed) {
+    std::vector<uint8_t> bytes((size_t)width * height * 3);
+    uint32_t x = seed;
+    for (uint8_t& b : bytes) b = (uint8_t)((x = x * 1664525u + 1013904223u) >> 24);
+    Magick::Image image((size_t)width, (size_t)height, "BGR", Magick::CharPixel, bytes.data());
+    const std::string path = (dir_ / name).string();
+    image.write(path);
+    return path;
+  }
+
+  // The frames of the plug-in's family for the given times, then the final copy.
+  std::vector<Picture> PluginFrames(KernelFamily family, const WhirlWindow& w, const Picture& oldPicture,
+                                    const Picture& newPicture, int32_t duration, int32_t fps, int counterClockwise) {
+    std::vector<Picture> frames;
+    Picture frame = FilledPicture(w, 0);
+    for (uint32_t e : TransitionFrameTimes(duration, fps)) {
+      RenderReferenceFrame(family, w, e, duration, counterClockwise, oldPicture, newPicture, &frame);
+      frames.push_back(frame);
+    }
+    frames.push_back(newPicture);
+    return frames;
+  }
+
+  Picture Fitted(const std::string& path, const WhirlWindow& w) {
+    Magick::Image image;
+    std::string error;
+    EXPECT_TRUE(ReadPicture(path, &image, &error)) << error;
+    return FitPicture(image, w);
+  }
+
+  // Every entry of the test folder besides the given ones (what a run left).
+  std::vector<std::string> Leftovers(std::vector<std::string> expected) {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(expected.begin(), expected.end(), name) == expected.end()) left.push_back(name);
+    }
+    return left;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<std::string> mounted_;
+};
+
+Picture PictureOf(const WhirlWindow& w, Magick::Image image) { return FitPicture(image, w); }
+
+TEST_F(WhirlpreviewRun, FolderFramesAreThePluginsFrames) {
+  const struct {
+    int32_t width, height;
+    const char* family;
+    KernelFamily kernels;
+    const char* options;
+    int32_t duration, fps;
+  } cases[] = {
+      {64, 48, "mmx", kMmxKernels, "", 1000, 30},
+      {65, 49, "x87", kX87Kernels, "l", 500, 24},  // odd: the last column and top row stay black
+      {40, 40, "mmx", kMmxKernels, "left", 301, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.family);
+    const std::string oldPath = NoisePicture("old.png", c.width, c.height, 1);
+    const std::string newPath = NoisePicture("new.png", c.width, c.height, 2);
+    const ToolRun run = Preview(oldPath + " " + newPath + " -o " + (dir_ / "frames/").string() + " --family " + c.family +
+                            " --options '" + c.options + "' --duration " + std::to_string(c.duration) + " --fps " +
+                            std::to_string(c.fps));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    WhirlWindow w;
+    MakeWhirlWindow(c.width, c.height, &w);
+    const Picture oldPicture = Fitted(oldPath, w), newPicture = Fitted(newPath, w);
+    const std::vector<Picture> expected =
+        PluginFrames(c.kernels, w, oldPicture, newPicture, c.duration, c.fps, c.options[0] == 'l');
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "frames")) files += entry.is_regular_file();
+    ASSERT_EQ(expected.size(), files);
+    for (size_t k = 0; k < expected.size(); ++k) {
+      Magick::Image image((dir_ / "frames" / FrameFileName(k, files)).string());
+      EXPECT_TRUE(PictureOf(w, image) == expected[k]) << "frame " << k;
+    }
+    // Frame 0 is the old picture where the kernels reach, the last the new one.
+    const PixelDifference d = FirstDifference(w, expected.front(), oldPicture);
+    if (c.width & 1) {
+      ASSERT_TRUE(d.found);
+      EXPECT_EQ(0, d.y);  // the top row first, black
+      EXPECT_EQ(0, d.first[0] | d.first[1] | d.first[2]);
+    } else {
+      EXPECT_FALSE(d.found);
+    }
+    EXPECT_TRUE(expected.back() == newPicture);
+    fs::remove_all(dir_ / "frames");
+  }
+}
+
+TEST_F(WhirlpreviewRun, AnimationsReadBackAsAsked) {
+  const std::string oldPath = NoisePicture("old.png", 64, 48, 3);
+  const std::string newPath = NoisePicture("new.png", 64, 48, 4);
+  WhirlWindow w;
+  MakeWhirlWindow(64, 48, &w);
+  const std::vector<Picture> expected =
+      PluginFrames(PluginFamilyHere(), w, Fitted(oldPath, w), Fitted(newPath, w), 1000, 30, 0);
+  ASSERT_EQ(32u, expected.size());
+
+  // GIF: every frame, in hundredths of a second adding up to the frame times.
+  ToolRun run = Preview(oldPath + " " + newPath + " -o " + (dir_ / "a.gif").string());
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  std::vector<Magick::Image> gif;
+  Magick::readImages(&gif, (dir_ / "a.gif").string());
+  ASSERT_EQ(expected.size(), gif.size());
+  const std::vector<uint32_t> centiseconds = FrameDelays(gif.size(), 30, 100);
+  for (size_t k = 0; k < gif.size(); ++k) {
+    EXPECT_EQ(64u, gif[k].columns());
+    EXPECT_EQ(48u, gif[k].rows());
+    EXPECT_EQ(centiseconds[k], gif[k].animationDelay()) << "frame " << k;
+  }
+
+  // WebP: lossless, so every frame comes back byte for byte. The encoder
+  // stores a frame equal to the one before it once, with both delays: here
+  // the frame at 1000 ms and the final copy.
+  run = Preview(oldPath + " " + newPath + " --fps 30 -o " + (dir_ / "a.webp").string());
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  std::vector<Magick::Image> webp;
+  Magick::readImages(&webp, (dir_ / "a.webp").string());
+  ASSERT_EQ(expected.size() - 1, webp.size());
+  // The encoder stores a frame's unchanged pixels as transparent, to be laid
+  // over the frame before; ImageMagick 6 reads the frames without doing so.
+  Magick::Image shown = webp[0];
+  for (size_t k = 0; k < webp.size(); ++k) {
+    if (k > 0) shown.composite(webp[k], webp[k].page().xOff(), webp[k].page().yOff(), Magick::OverCompositeOp);
+    EXPECT_TRUE(PictureOf(w, shown) == expected[k]) << "frame " << k;
+  }
+  // The delays in milliseconds, from the file's frame chunks.
+  const std::string file = ReadText(dir_ / "a.webp");
+  std::vector<uint32_t> milliseconds;
+  for (size_t at = 12; at + 8 <= file.size();) {
+    const uint8_t* chunk = (const uint8_t*)file.data() + at;
+    const uint32_t size = chunk[4] | chunk[5] << 8 | chunk[6] << 16 | (uint32_t)chunk[7] << 24;
+    if (memcmp(chunk, "ANMF", 4) == 0) {
+      milliseconds.push_back(chunk[8 + 12] | chunk[8 + 13] << 8 | chunk[8 + 14] << 16);
+      EXPECT_EQ(0, memcmp(chunk + 8 + 16, "VP8L", 4));  // lossless
+    }
+    at += 8 + size + (size & 1);
+  }
+  // The last frame gets the mean of the others from the encoder, within a
+  // millisecond of what was asked.
+  std::vector<uint32_t> asked = FrameDelays(expected.size(), 30, 1000);
+  asked[asked.size() - 2] += asked.back();
+  asked.pop_back();
+  ASSERT_EQ(asked.size(), milliseconds.size());
+  EXPECT_NEAR(asked.back(), milliseconds.back(), 1);
+  milliseconds.back() = asked.back();
+  EXPECT_EQ(asked, milliseconds);
+}
+
+TEST_F(WhirlpreviewRun, SheetHoldsTheAskedGrid) {
+  const std::string oldPath = NoisePicture("old.png", 64, 48, 5);
+  const std::string newPath = NoisePicture("new.png", 64, 48, 6);
+  WhirlWindow w;
+  MakeWhirlWindow(64, 48, &w);
+  const std::vector<Picture> expected =
+      PluginFrames(PluginFamilyHere(), w, Fitted(oldPath, w), Fitted(newPath, w), 1000, 30, 0);
+  const ToolRun run = Preview(oldPath + " " + newPath + " --sheet 7 -o " + (dir_ / "sheet.png").string());
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  Magick::Image sheet((dir_ / "sheet.png").string());
+  // 7 frames: 3 columns, 3 rows, a caption band of 20 pixels under each.
+  ASSERT_EQ(3u * 64, sheet.columns());
+  ASSERT_EQ(3u * (48 + 20), sheet.rows());
+  const std::vector<size_t> frames = SheetFrames(expected.size(), 7);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    Magick::Image cell = sheet;
+    cell.crop(Magick::Geometry(64, 48, (ssize_t)(i % 3) * 64, (ssize_t)(i / 3) * 68));
+    cell.page(Magick::Geometry(0, 0));
+    EXPECT_TRUE(PictureOf(w, cell) == expected[frames[i]]) << "cell " << i << ", frame " << frames[i];
+    // The time is written in the band: some pixels there are lit.
+    std::vector<uint8_t> band(64 * 20 * 3);
+    sheet.write((ssize_t)(i % 3) * 64, (ssize_t)(i / 3) * 68 + 48, 64, 20, "RGB", Magick::CharPixel, band.data());
+    EXPECT_NE(band.end(), std::find_if(band.begin(), band.end(), [](uint8_t b) { return b > 128; })) << "caption " << i;
+  }
+}
+
+TEST_F(WhirlpreviewRun, PicturesAreFittedKeepingTheirAspect) {
+  // A 32 x 48 picture in a 64 x 48 window: unscaled, centred, black beside it.
+  // A transparent picture shows black.
+  const std::string tall = NoisePicture("tall.png", 32, 48, 7);
+  Magick::Image clear(Magick::Geometry(64, 48), Magick::Color("rgba(255,0,0,0)"));
+  clear.write((dir_ / "clear.png").string());
+  ToolRun run = Preview(tall + " " + (dir_ / "clear.png").string() + " --size 64x48 --duration 0 -o " +
+                    (dir_ / "f/").string());
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  WhirlWindow w;
+  MakeWhirlWindow(64, 48, &w);
+  const Picture final = PictureOf(w, Magick::Image((dir_ / "f" / "0000.png").string()));
+  EXPECT_TRUE(final == FilledPicture(w, 0));  // duration 0: the final copy alone
+  EXPECT_FALSE(fs::exists(dir_ / "f" / "0001.png"));
+
+  run = Preview((dir_ / "clear.png").string() + " " + tall + " --size 64x48 --duration 0 -o " + (dir_ / "f/").string());
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const Picture fitted = PictureOf(w, Magick::Image((dir_ / "f" / "0000.png").string()));
+  const Picture source = Fitted(tall, w);
+  Magick::Image original(tall);
+  std::vector<uint8_t> pixels(32 * 48 * 3);
+  original.write(0, 0, 32, 48, "BGR", Magick::CharPixel, pixels.data());
+  int wrong = 0;
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      const uint8_t* at = &fitted[(size_t)(47 - y) * w.geometry.L + 3 * x];
+      const bool inside = x >= 16 && x < 48;
+      for (int b = 0; b < 3; ++b) wrong += at[b] != (inside ? pixels[(y * 32 + x - 16) * 3 + b] : 0);
+    }
+  }
+  EXPECT_EQ(0, wrong);
+  EXPECT_TRUE(source == fitted);
+
+  // Scaled down: a 128 x 48 picture fits as 64 x 24 between black bands.
+  const std::string wide = NoisePicture("wide.png", 128, 48, 8);
+  const Picture scaled = Fitted(wide, w);
+  for (int32_t y : {0, 11, 36, 47}) {
+    int lit = 0;
+    for (int32_t x = 0; x < 64; ++x) lit += scaled[(size_t)(47 - y) * w.geometry.L + 3 * x] != 0;
+    EXPECT_EQ(0, lit) << "row " << y;
+  }
+  int lit = 0;
+  for (int32_t x = 0; x < 64; ++x) lit += scaled[(size_t)(47 - 24) * w.geometry.L + 3 * x] != 0;
+  EXPECT_GT(lit, 32);
+}
+
+TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
+  const std::string oldPath = NoisePicture("old.png", 64, 48, 9);
+  const std::string newPath = NoisePicture("new.png", 64, 48, 10);
+  const std::string huge = NoisePicture("huge.png", 900, 600, 11);
+  const std::string high = NoisePicture("high.png", 100, 300, 12);
+  std::ofstream((dir_ / "text.png").string()) << "not a picture\n";
+  std::ofstream((dir_ / "empty.png").string());
+  fs::create_directory(dir_ / "busy");
+  std::ofstream((dir_ / "busy" / "notes.txt").string()) << "keep me\n";
+  const std::string out = (dir_ / "out.webp").string();
+  const std::string pictures = oldPath + " " + newPath;
+  const struct {
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {(dir_ / "missing.png").string() + " " + newPath + " -o " + out, "cannot open"},
+      {oldPath + " " + (dir_ / "missing.png").string() + " -o " + out, "cannot open"},
+      {(dir_ / "text.png").string() + " " + newPath + " -o " + out, "is not a picture ImageMagick can read"},
+      {oldPath + " " + (dir_ / "empty.png").string() + " -o " + out, "is empty"},
+      {pictures + " --duration 1.5 -o " + out, "bad duration \"1.5\""},
+      {pictures + " --duration -1 -o " + out, "bad duration"},
+      {pictures + " --fps 0 -o " + out, "bad frame rate"},
+      {pictures + " --fps fast -o " + out, "bad frame rate"},
+      {pictures + " --size 900x600 -o " + out, "widths from 2 to 801"},
+      {pictures + " --size 640x644 -o " + out, "(641 for this width)"},
+      {pictures + " --size 1x1 -o " + out, "does not take a window of 1x1"},
+      {huge + " " + newPath + " -o " + out, "give --size WxH"},
+      {high + " " + newPath + " -o " + out, "(101 for this width)"},
+      {pictures + " --family sse3 -o " + out, "unknown family"},
+      {pictures + " -o " + (dir_ / "out.avi").string(), "must end in"},
+      {pictures + " --sheet 33 -o " + (dir_ / "s.png").string(), "more frames than the 32"},
+      {pictures + " --sheet 3 -o " + (dir_ / "s.nosuchformat").string(), "cannot write pictures of the type"},
+      {pictures + " -o " + (dir_ / "busy/").string(), "holds files other than PNG frames"},
+      {pictures + " -o " + (dir_ / "no" / "such" / "out.gif").string(), "cannot write"},
+      {pictures + " --duration 20000 --fps 30 -o " + out, "at most 500 frames"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun run = Preview(c.args);
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
+    EXPECT_EQ(0u, run.err.find("whirlpreview: ")) << run.err;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png", "huge.png", "high.png", "text.png",
+                                                     "empty.png", "busy"}));
+  }
+  EXPECT_EQ("keep me\n", ReadText(dir_ / "busy" / "notes.txt"));
+  EXPECT_EQ(2, Preview("").exitCode);
+  const ToolRun help = Preview("--help");
+  EXPECT_EQ(0, help.exitCode);
+  EXPECT_NE(std::string::npos, help.out.find("exit codes"));
+}
+
+TEST_F(WhirlpreviewRun, AFullDiskLeavesNoHalfFile) {
+  // A 256 KiB file system: the pictures fit, the preview does not.
+  fs::create_directory(dir_ / "small");
+  if (mount("tmpfs", (dir_ / "small").c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (not root?)";
+  }
+  mounted_.reset(new std::string((dir_ / "small").string()));
+  const std::string oldPath = NoisePicture("old.png", 128, 96, 13);
+  const std::string newPath = NoisePicture("new.png", 128, 96, 14);
+  for (const char* name : {"out.webp", "out.gif", "frames/"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = Preview(oldPath + " " + newPath + " -o " + (dir_ / "small" / name).string());
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("No space left on device")) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir_ / "small"));
+  }
+}
+
+TEST_F(WhirlpreviewRun, EarlierFramesAreReplacedWhole) {
+  const std::string oldPath = NoisePicture("old.png", 64, 48, 15);
+  const std::string newPath = NoisePicture("new.png", 64, 48, 16);
+  const std::string frames = (dir_ / "frames/").string();
+  ASSERT_EQ(0, Preview(oldPath + " " + newPath + " -o " + frames).exitCode);
+  ASSERT_TRUE(fs::exists(dir_ / "frames" / "0031.png"));
+  ASSERT_EQ(0, Preview(oldPath + " " + newPath + " --duration 100 -o " + frames).exitCode);
+  EXPECT_TRUE(fs::exists(dir_ / "frames" / "0004.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "frames" / "0005.png"));
+  EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png", "frames"}));
+}
+
+TEST_F(WhirlpreviewRun, AllFamiliesAreChecked) {
+  const std::string oldPath = NoisePicture("old.png", 64, 48, 17);
+  const std::string newPath = NoisePicture("new.png", 64, 48, 18);
+  const ToolRun run = Preview(oldPath + " " + newPath + " --family all");
+  ASSERT_EQ(0, run.exitCode) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("x87 and the reference of the x87 arithmetic: byte-equal in all 31"))
+      << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("mmx and the reference of the integer arithmetic: byte-equal in all 31"))
+      << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("x87 and mmx: ")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("by design")) << run.out;
+  EXPECT_EQ(std::string::npos, run.out.find("DIFFER")) << run.out;
+}
+
+TEST_F(WhirlpreviewRun, LongRendersShowTheirProgress) {
+  const std::string oldPath = NoisePicture("old.png", 400, 300, 19);
+  const std::string newPath = NoisePicture("new.png", 400, 300, 20);
+  const ToolRun slow = Preview(oldPath + " " + newPath + " --duration 4000 --fps 30 -o " + (dir_ / "f/").string());
+  ASSERT_EQ(0, slow.exitCode) << slow.err;
+  EXPECT_NE(std::string::npos, slow.err.find(" of 122 frames, ")) << slow.err;
+  EXPECT_NE(std::string::npos, slow.err.find(" frames/s")) << slow.err;
+  const ToolRun quick = Preview(oldPath + " " + newPath + " --duration 0 -o " + (dir_ / "g/").string());
+  ASSERT_EQ(0, quick.exitCode) << quick.err;
+  EXPECT_EQ("", quick.err);
+}
+
+}  // namespace
