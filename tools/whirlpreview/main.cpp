@@ -190,6 +190,11 @@ int Preview(const PreviewOptions& o) {
   if (!output.AddFrame(times.size(), newPicture, &error)) return Fail(error);
   progress.Update(total, total);
   if (stopRequested) return Fail("stopped; no output written");
+  // Encoding happens in memory and the file is written in one go: a stop now
+  // may simply end the process.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
   if (progress.Shown() && o.outputKind != kNoOutput) fprintf(stderr, "whirlpreview: writing %s\n", o.output.c_str());
   if (!output.Finish(&error)) return Fail(error);
 

@@ -33,6 +33,7 @@ int ReadPicture(const std::string& path, Magick::Image* picture, std::string* er
     Magick::Image image;
     image.quiet(true);
     image.read(Magick::Blob(data.data(), data.size()));
+    image.autoOrient();  // a photo as it is meant to be seen
     if (image.columns() == 0 || image.rows() == 0) {
       *error = path + " holds no pixels";
       return 0;

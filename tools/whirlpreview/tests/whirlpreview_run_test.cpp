@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -394,6 +395,33 @@ TEST_F(WhirlpreviewRun, LongRendersShowTheirProgress) {
   const ToolRun quick = Preview(oldPath + " " + newPath + " --duration 0 -o " + (dir_ / "g/").string());
   ASSERT_EQ(0, quick.exitCode) << quick.err;
   EXPECT_EQ("", quick.err);
+}
+
+TEST_F(WhirlpreviewRun, AStoppedRenderLeavesNothing) {
+  const std::string oldPath = NoisePicture("old.png", 400, 300, 21);
+  const std::string newPath = NoisePicture("new.png", 400, 300, 22);
+  for (const char* out : {"frames/", "a.webp"}) {
+    SCOPED_TRACE(out);
+    const std::string target = (dir_ / out).string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      freopen("/dev/null", "w", stderr);
+      execl(WHIRLPREVIEW_EXE, WHIRLPREVIEW_EXE, oldPath.c_str(), newPath.c_str(), "--duration", "10000", "--fps",
+            "40", "-o", target.c_str(), (char*)NULL);
+      _exit(127);
+    }
+    usleep(700 * 1000);  // well into the rendering of 402 frames
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    // Stopped while rendering (exit code 2), or ended by the signal while the
+    // animation is encoded in memory.
+    EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 2) ||
+                (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM && out[strlen(out) - 1] != '/'))
+        << status;
+    EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png"}));
+  }
 }
 
 }  // namespace
