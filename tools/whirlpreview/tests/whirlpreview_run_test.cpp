@@ -386,11 +386,12 @@ TEST_F(WhirlpreviewRun, AllFamiliesAreChecked) {
 }
 
 TEST_F(WhirlpreviewRun, LongRendersShowTheirProgress) {
-  const std::string oldPath = NoisePicture("old.png", 400, 300, 19);
-  const std::string newPath = NoisePicture("new.png", 400, 300, 20);
-  const ToolRun slow = Preview(oldPath + " " + newPath + " --duration 4000 --fps 30 -o " + (dir_ / "f/").string());
+  // About 50 ms a frame to encode: some three seconds.
+  const std::string oldPath = NoisePicture("old.png", 800, 600, 19);
+  const std::string newPath = NoisePicture("new.png", 800, 600, 20);
+  const ToolRun slow = Preview(oldPath + " " + newPath + " --duration 2000 --fps 30 -o " + (dir_ / "f/").string());
   ASSERT_EQ(0, slow.exitCode) << slow.err;
-  EXPECT_NE(std::string::npos, slow.err.find(" of 122 frames, ")) << slow.err;
+  EXPECT_NE(std::string::npos, slow.err.find(" of 62 frames, ")) << slow.err;
   EXPECT_NE(std::string::npos, slow.err.find(" frames/s")) << slow.err;
   const ToolRun quick = Preview(oldPath + " " + newPath + " --duration 0 -o " + (dir_ / "g/").string());
   ASSERT_EQ(0, quick.exitCode) << quick.err;
