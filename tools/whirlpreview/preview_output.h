@@ -23,7 +23,7 @@ class PreviewOutput {
   // Frame k of times.size() + 1: the transition frames, then the final picture.
   int AddFrame(size_t k, const Picture& frame, std::string* error);
   int Finish(std::string* error);
-  // Removes the temporary output (also safe from a signal handler's flag check).
+  // Removes what an unfinished output has written so far.
   void Abandon();
 
   size_t FrameCount() const { return times_.size() + 1; }
