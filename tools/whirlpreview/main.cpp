@@ -11,6 +11,7 @@
 
 #include <Magick++.h>
 
+#include "family_check.h"
 #include "frame_schedule.h"
 #include "picture_files.h"
 #include "preview_options.h"
@@ -61,22 +62,6 @@ class Progress {
   typedef std::chrono::steady_clock Clock;
   Clock::time_point start_, last_;
   bool shown_, terminal_;
-};
-
-// One checked comparison of --family all: frames that must be byte-equal.
-struct Comparison {
-  std::string first, second;  // what is compared
-  Picture* a;
-  Picture* b;
-  bool byDesign;  // different arithmetic: differences are only counted
-  size_t differentFrames;
-  size_t firstFrame;
-  PixelDifference difference;
-};
-
-struct FamilyRun {
-  KernelFamily family;
-  Picture frame;
 };
 
 int Preview(const PreviewOptions& o) {
@@ -136,54 +121,16 @@ int Preview(const PreviewOptions& o) {
   signal(SIGTERM, RequestStop);
   signal(SIGHUP, RequestStop);
 
-  // Every frame buffer starts zeroed, as the plug-in's new DIB section does.
   const int counterClockwise = o.optionsText.compare(0, 1, "l") == 0;
-  std::vector<FamilyRun> runs;
-  for (KernelFamily family : families) runs.push_back({family, FilledPicture(window, 0)});
-  size_t writtenRun = 0;
-  for (size_t r = 0; r < runs.size(); ++r) {
-    if (runs[r].family == written) writtenRun = r;
-  }
-  Picture references[2];  // by WhirlFamily, only with --family all
-  std::vector<Comparison> comparisons;
-  if (o.family == kChooseAll) {
-    for (FamilyRun& run : runs) {
-      Picture& reference = references[ArithmeticOf(run.family)];
-      if (reference.empty()) reference = FilledPicture(window, 0);
-      comparisons.push_back({KernelFamilyName(run.family),
-                             run.family == kX87Kernels ? "the reference of the x87 arithmetic"
-                                                       : "the reference of the integer arithmetic",
-                             &run.frame, &reference, false, 0, 0, PixelDifference()});
-    }
-    for (size_t a = 0; a < runs.size(); ++a) {
-      for (size_t b = a + 1; b < runs.size(); ++b) {
-        comparisons.push_back({KernelFamilyName(runs[a].family), KernelFamilyName(runs[b].family), &runs[a].frame,
-                               &runs[b].frame, ArithmeticOf(runs[a].family) != ArithmeticOf(runs[b].family), 0, 0,
-                               PixelDifference()});
-      }
-    }
-  }
+  FamilyCheck check(families, o.family == kChooseAll, window, oldPicture, newPicture, o.duration, counterClockwise);
 
   Progress progress;
   const size_t total = output.FrameCount();
   for (size_t k = 0; k < times.size(); ++k) {
     if (stopRequested) return Fail("stopped; no output written");
-    for (FamilyRun& run : runs) {
-      RenderWhirlFrame(run.family, window, times[k], o.duration, counterClockwise, oldPicture, newPicture, &run.frame);
-    }
-    for (int arithmetic = 0; arithmetic < 2; ++arithmetic) {
-      if (references[arithmetic].empty()) continue;
-      RenderReferenceFrame(arithmetic == kFpuFamily ? kX87Kernels : kMmxKernels, window, times[k], o.duration,
-                           counterClockwise, oldPicture, newPicture, &references[arithmetic]);
-    }
-    for (Comparison& c : comparisons) {
-      if (*c.a == *c.b) continue;
-      if (c.differentFrames++ == 0) {
-        c.firstFrame = k;
-        c.difference = FirstDifference(window, *c.a, *c.b);
-      }
-    }
-    if (!output.AddFrame(k, runs[writtenRun].frame, &error)) return Fail(error);
+    check.Draw(times[k]);
+    check.Compare();
+    if (!output.AddFrame(k, check.Frame(written), &error)) return Fail(error);
     progress.Update(k + 1, total);
   }
   // The plug-in's last step copies the new picture whole.
@@ -199,23 +146,14 @@ int Preview(const PreviewOptions& o) {
   if (!output.Finish(&error)) return Fail(error);
 
   if (o.family != kChooseAll) return 0;
-  int differ = 0;
-  printf("%zu frames of %dx%d, %s family written\n", total, width, height, KernelFamilyName(written));
-  for (const Comparison& c : comparisons) {
-    if (c.differentFrames == 0) {
-      printf("%s and %s: byte-equal in all %zu transition frames\n", c.first.c_str(), c.second.c_str(), times.size());
-    } else if (c.byDesign) {
-      printf("%s and %s: %zu of %zu transition frames differ, as their arithmetic does by design\n", c.first.c_str(),
-             c.second.c_str(), c.differentFrames, times.size());
-    } else {
-      differ = 1;
-      const PixelDifference& d = c.difference;
-      printf("%s and %s DIFFER in %zu of %zu frames; first in frame %zu (%u ms) at pixel x %d, y %d from the top "
-             "left: blue, green, red %d, %d, %d against %d, %d, %d\n",
-             c.first.c_str(), c.second.c_str(), c.differentFrames, times.size(), c.firstFrame, times[c.firstFrame],
-             d.x, d.y, d.first[0], d.first[1], d.first[2], d.second[0], d.second[1], d.second[2]);
-    }
+  if (o.outputKind == kNoOutput) {
+    printf("%zu frames of %dx%d\n", total, width, height);
+  } else {
+    printf("%zu frames of %dx%d, the %s family's written\n", total, width, height, KernelFamilyName(written));
   }
+  std::string report;
+  const int differ = check.Report(&report);
+  fputs(report.c_str(), stdout);
   for (const std::string& line : notChecked) printf("not checked: %s\n", line.c_str());
   return differ ? kFamiliesDiffer : 0;
 }

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "family_check.h"
 #include "frame_schedule.h"
 #include "preview_options.h"
 #include "whirl_render.h"
@@ -151,6 +152,42 @@ TEST(WhirlpreviewFamilies, FirstDifferenceCountsFromTheTopLeft) {
   b[2 * 16 + 3] = 7;
   EXPECT_EQ(4, FirstDifference(w, a, b).x);
   EXPECT_EQ(3, FirstDifference(w, a, b).y);
+}
+
+TEST(WhirlpreviewFamilies, CheckFindsTheFirstFrameAndPixelThatDiffer) {
+  WhirlWindow w;
+  MakeWhirlWindow(64, 48, &w);
+  const Picture oldPicture = RandomPicture(w, 1), newPicture = RandomPicture(w, 2);
+  const std::vector<uint32_t> times = TransitionFrameTimes(1000, 30);
+  {
+    FamilyCheck check({kX87Kernels, kMmxKernels}, true, w, oldPicture, newPicture, 1000, 0);
+    for (uint32_t e : times) {
+      check.Draw(e);
+      check.Compare();
+    }
+    std::string report;
+    EXPECT_EQ(0, check.Report(&report));
+    EXPECT_EQ(
+        "x87 and the reference of the x87 arithmetic: byte-equal in all 31 transition frames\n"
+        "mmx and the reference of the integer arithmetic: byte-equal in all 31 transition frames\n"
+        "x87 and mmx: 29 of 31 transition frames differ, as their arithmetic does by design\n",
+        report);
+  }
+  // A wrong byte in frame 5 of the MMX family, in the centre pixel, which
+  // every frame writes again.
+  FamilyCheck check({kX87Kernels, kMmxKernels}, true, w, oldPicture, newPicture, 1000, 1);
+  for (size_t k = 0; k < times.size(); ++k) {
+    check.Draw(times[k]);
+    if (k == 5) check.Frame(kMmxKernels)[24 * w.geometry.L + 3 * 32 + 1] ^= 0x10;
+    check.Compare();
+  }
+  std::string report;
+  EXPECT_EQ(1, check.Report(&report));
+  EXPECT_NE(std::string::npos,
+            report.find("mmx and the reference of the integer arithmetic DIFFER in 1 of 31 transition frames; first in "
+                        "frame 5 (166 ms) at pixel x 32, y 23 from the top left"))
+      << report;
+  EXPECT_NE(std::string::npos, report.find("x87 and the reference of the x87 arithmetic: byte-equal")) << report;
 }
 
 }  // namespace
