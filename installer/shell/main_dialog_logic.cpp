@@ -23,27 +23,33 @@ void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMai
   places[3] = WindowPlace{205, 295, 95, 30};
 }
 
-// The caption and the record key each become a line of the install log
-// behind a one-byte marker, and the log reader takes lines of at most 259
-// bytes: both must leave room for the marker, or the uninstall would refuse
-// the log that this installation wrote.
-static const int kLoggedTextLimit = kPathSize - 2;
-
 void BuildRecordKeyPaths() {
   const char* bland = InstallSettings.bland;
   const char* title = InstallSettings.title;
+  // A key that does not fit is never cut: it would name another key.
   int length = snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", bland, title);
-  if (length > kLoggedTextLimit) {
+  if (length >= kPathSize) {
     RecordKeyPath[0] = 0;
     ReportFatal(kMsgKeyPathTooLong);
   }
-  if ((int)strlen(InstallSettings.caption) > kLoggedTextLimit) ReportFatalWith(kMsgValueTooLong, "caption");
   snprintf(BrandKeyPath, sizeof BrandKeyPath, "software\\%s", bland);
+}
+
+// The caption and the record key each become a line of the install log
+// behind a one-byte marker, and the log reader takes lines of at most 259
+// bytes: both must leave room for the marker, or the uninstall would refuse
+// the log that this installation wrote. Only an installation writes them.
+static const int kLoggedTextLimit = kPathSize - 2;
+
+static void CheckLoggedTexts() {
+  if ((int)strlen(RecordKeyPath) > kLoggedTextLimit) ReportFatal(kMsgKeyPathTooLong);
+  if ((int)strlen(InstallSettings.caption) > kLoggedTextLimit) ReportFatalWith(kMsgValueTooLong, "caption");
 }
 
 int ReadInstalledState() { return ReadRecordValue(GameExePath, RecordKeyPath, "exepath", sizeof GameExePath); }
 
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)()) {
+  CheckLoggedTexts();
   if (!installGame()) return;
   // SourceDrive (100 bytes) always leaves room for the folder's name.
   char program[kPathSize];

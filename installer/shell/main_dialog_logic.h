@@ -18,12 +18,13 @@ enum { kMainDialogPlaces = 4 };  // the dialog (screen), then buttons 1001 to 10
 void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMainDialogPlaces]);
 
 // BrandKeyPath and RecordKeyPath from bland and title; ends the program when
-// the record key or the caption is too long for its install-log line (258
-// bytes), before anything is read or written.
+// the record key does not fit its 260 bytes.
 void BuildRecordKeyPaths();
 // Reads "exepath" into GameExePath: 1 when the game is installed.
 int ReadInstalledState();
 
+// Ends the program, before anything is installed, when the record key or
+// the caption is too long for its install-log line (258 bytes).
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)());
 // The dialog procedure's result: false when nothing was started and the
 // dialog was ended. When the game starts, the process ends here.

@@ -76,23 +76,60 @@ TEST_F(MainDialogTest, KeyPathsAndTheirLimit) {
   strcpy(InstallSettings.bland, "");
   BuildRecordKeyPaths();
   EXPECT_STREQ(BrandKeyPath, "software\\");
+}
 
-  // "software\" + bland + "\" + title becomes the log line "?" + path, which
-  // may hold 259 bytes: 248 bytes of names fit.
-  std::string bland(200, 'b');
-  strcpy(InstallSettings.bland, bland.c_str());
-  strcpy(InstallSettings.title, std::string(48, 't').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
-  EXPECT_EQ(strlen(RecordKeyPath), 258u);
+// "software\" + bland + "\" + title must fit its 260 bytes when the dialog
+// opens. Only Install also needs room for the log line's marker: the record
+// key and the caption may then take 258 bytes, and Install refuses longer
+// ones before anything is installed, with the message that names them.
+TEST_F(MainDialogTest, LogLineLimitHoldsOnlyForInstall) {
+  const struct {
+    size_t titleLength, captionLength;  // bland is 200 bytes: the key is 210 + title
+    const char* openFatal;
+    const char* installFatal;
+  } cases[] = {
+      {48, 258, "", ""},
+      {49, 259, "", kMsgKeyPathTooLong},
+      {48, 259, "", "caption文の文字列が長すぎます。"},
+      {50, 10, kMsgKeyPathTooLong, 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    strcpy(InstallSettings.bland, std::string(200, 'b').c_str());
+    strcpy(InstallSettings.title, std::string(c.titleLength, 't').c_str());
+    strcpy(InstallSettings.caption, std::string(c.captionLength, 'c').c_str());
+    EXPECT_EQ(p.FatalOf(BuildRecordKeyPaths), c.openFatal) << c.titleLength;
+    if (!c.installFatal) continue;
+    EXPECT_EQ(strlen(RecordKeyPath), 210 + c.titleLength);
+    g_installCalls = 0;
+    EXPECT_EQ(p.FatalOf([&] { InstallButton(view, kDialog, InstallStub); }), c.installFatal) << c.titleLength;
+    EXPECT_EQ(g_installCalls, c.installFatal[0] ? 0 : 1) << c.titleLength;
+  }
+}
+
+TEST_F(MainDialogTest, RunGameAndUninstallWorkWithA259ByteKey) {
+  strcpy(InstallSettings.bland, std::string(200, 'b').c_str());
   strcpy(InstallSettings.title, std::string(49, 't').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), kMsgKeyPathTooLong);
-
-  // Likewise the caption line ">" + caption.
-  strcpy(InstallSettings.title, "Game");
-  strcpy(InstallSettings.caption, std::string(258, 'c').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
   strcpy(InstallSettings.caption, std::string(259, 'c').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "caption文の文字列が長すぎます。");
+  ASSERT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
+  ASSERT_EQ(strlen(RecordKeyPath), 259u);
+  platform.files.AddFolder("C:\\G");
+  platform.files.AddFile("C:\\G\\game.exe", "MZ");
+  platform.files.AddFile("C:\\G\\instlog.txt", "C:\\G\\game.exe\r\n");
+  Record("gamedir", "C:\\G\\");
+  Record("exepath", "C:\\G\\game.exe");
+  ASSERT_EQ(ReadInstalledState(), 1);
+
+  UninstallButton(view, kDialog);
+  EXPECT_EQ(platform.LastMessage(), kMsgUninstalled);
+  EXPECT_EQ(view.buttonStates, 0);
+  EXPECT_FALSE(platform.files.HasFile("C:\\G\\game.exe"));
+
+  Record("gamedir", "C:\\G\\");
+  platform.files.AddFile("C:\\G\\game.exe", "MZ");
+  ASSERT_TRUE(platform.Ends([&] { RunGameButton(view, kDialog); }));
+  EXPECT_EQ(platform.system.currentFolder, "C:\\G\\");
+  ASSERT_EQ(platform.system.started.size(), 1u);
 }
 
 TEST_F(MainDialogTest, InstalledStateComesFromExepath) {
