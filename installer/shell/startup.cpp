@@ -98,10 +98,7 @@ static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDia
 }
 
 int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)()) {
-  for (int i = 0; i < kShortcutCount; ++i) {
-    ShortcutTable[i].name[0] = 0;
-    ShortcutTable[i].target[0] = 0;
-  }
+  EmptyShortcutTable();
   if (argument[0] == 0) return Relaunch();
   return RunCopy(argument, guard, openMainDialog);
 }
