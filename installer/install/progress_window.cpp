@@ -7,6 +7,9 @@
 #include "messages.h"
 #include "processes.h"
 #include "report_fatal.h"
+#include "user_interface.h"
+
+enum { kMessageSize = 1024 };  // a 259-byte path in any message
 
 static ProgressWindow* g_window;
 
@@ -41,7 +44,12 @@ class OpenStream {
 int CopyRequestedFile(ProgressSink& sink, const CopyRequest& request) {
   FileSystem& files = Files();
   long length;
-  if (!files.FileLength(request.source, &length)) return 0;
+  if (!files.FileLength(request.source, &length)) {
+    char text[kMessageSize];
+    snprintf(text, sizeof text, kMsgCannotOpenFile, request.source);
+    Ui().MessageBox(sink.Window(), text, kTitleError, kMbOk);
+    return 0;
+  }
   sink.SetPosition(0);
   OpenStream source(request.source, kOpenRead);
   if (!source.get()) ReportFatalWith(kMsgCannotOpen, request.source);

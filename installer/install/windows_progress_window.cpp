@@ -17,6 +17,7 @@ class DialogSink : public ProgressSink {
   void SetPosition(int percent) override {
     SendMessageA(GetDlgItem(dialog_, IDC_COPY_PROGRESS), PBM_SETPOS, percent, 0);
   }
+  WindowHandle Window() override { return dialog_; }
   void Repaint() override {
     // The copy holds the thread, so no window is painted unless asked.
     UpdateWindow(dialog_);
@@ -41,7 +42,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     case WM_TIMER:
       // The whole file is copied inside this one message.
       KillTimer(dialog, kCopyTimer);
-      if (CopyRequestedFile(sink, *g_request)) EndDialog(dialog, 1);
+      EndDialog(dialog, CopyRequestedFile(sink, *g_request));
       return TRUE;
     case WM_CLOSE:
       EndDialog(dialog, 0);

@@ -66,3 +66,6 @@ const char kMsgOutOfMemory[] = "メモリが足りません。";
 
 const char kMsgLogCannotCreate[] = "インストールログが作れません。";
 const char kMsgLogCannotRead[] = "インストールログが読めません。";
+
+const char kMsgCannotOpenFile[] = "ファイル\"%s\"が開けません。";
+const char kMsgCannotStartGame[] = "ゲーム\"%s\"を起動できません。";

@@ -77,3 +77,7 @@ extern const char kMsgOutOfMemory[];
 // Install log
 extern const char kMsgLogCannotCreate[];
 extern const char kMsgLogCannotRead[];
+
+// Told instead of ending without a word
+extern const char kMsgCannotOpenFile[];     // %s: the source file of a copy
+extern const char kMsgCannotStartGame[];    // %s: GameExePath

@@ -100,6 +100,9 @@ int RunGameButton(MainDialogView& view, WindowHandle dialog) {
     StartedProgram started;
     if (System().StartProgram(start, &started)) System().ExitNow(0);
   }
+  char text[kPathSize + 64];
+  snprintf(text, sizeof text, kMsgCannotStartGame, GameExePath);
+  Ui().MessageBox(dialog, text, kTitleStartError, kMbOk);
   view.End(0);
   return 0;
 }

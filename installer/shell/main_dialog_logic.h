@@ -26,8 +26,8 @@ int ReadInstalledState();
 // Ends the program, before anything is installed, when the record key or
 // the caption is too long for its install-log line (258 bytes).
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)());
-// The dialog procedure's result: false when nothing was started and the
-// dialog was ended. When the game starts, the process ends here.
+// The dialog procedure's result: false when nothing was started, the user
+// was told and the dialog was ended. When the game starts, the process ends here.
 int RunGameButton(MainDialogView& view, WindowHandle dialog);
 void UninstallButton(MainDialogView& view, WindowHandle dialog);
 

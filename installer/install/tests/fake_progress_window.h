@@ -15,6 +15,9 @@ struct ShownWindow {
   int result = -1;  // -1: the program ended inside the window
 };
 
+// The handle its sink gives as the owner of its boxes.
+WindowHandle const kFakeProgressWindowHandle = (WindowHandle)0x4B45;
+
 class FakeProgressWindow : public ProgressWindow {
  public:
   std::vector<ShownWindow> shown;

@@ -253,18 +253,27 @@ TEST_F(MainDialogTest, RunGameStartsTheRecordedProgramInItsFolderAndEnds) {
   EXPECT_EQ(view.ended, -1);
 }
 
-TEST_F(MainDialogTest, RunGameWithoutAProgramEndsTheDialogQuietly) {
-  strcpy(GameExePath, "C:\\Games\\Game\\game.exe");
-  EXPECT_EQ(RunGameButton(view, kDialog), 0);
-  EXPECT_EQ(view.ended, 0);
-  EXPECT_TRUE(platform.ui.shown.empty());  // no execmessage, no error
-  EXPECT_EQ(platform.system.currentFolder, "");  // no gamedir: the folder stays
-
-  platform.files.AddFile(GameExePath, "MZ");
-  platform.system.startFails = true;
-  view.ended = -1;
-  EXPECT_EQ(RunGameButton(view, kDialog), 0);
-  EXPECT_EQ(view.ended, 0);
+TEST_F(MainDialogTest, RunGameWithoutAProgramTellsTheUserAndEndsTheDialog) {
+  const struct {
+    const char* what;
+    bool programThere;
+    bool startFails;
+  } cases[] = {{"no program", false, false}, {"a program that does not start", true, true}};
+  for (const auto& c : cases) {
+    FakePlatform p;
+    RecordingView v;
+    strcpy(GameExePath, "C:\\Games\\Game\\game");
+    if (c.programThere) p.files.AddFile("C:\\Games\\Game\\game.exe", "MZ");
+    p.system.startFails = c.startFails;
+    EXPECT_EQ(RunGameButton(v, kDialog), 0) << c.what;
+    EXPECT_EQ(v.ended, 0) << c.what;
+    ASSERT_EQ(p.ui.shown.size(), 1u) << c.what;  // no execmessage: only the error
+    EXPECT_EQ(p.ui.shown[0].text, "ゲーム\"C:\\Games\\Game\\game\"を起動できません。") << c.what;
+    EXPECT_EQ(p.ui.shown[0].title, "起動エラー") << c.what;
+    EXPECT_EQ(p.ui.shown[0].type, (unsigned)kMbOk) << c.what;
+    EXPECT_EQ(p.ui.shown[0].owner, kDialog) << c.what;
+    EXPECT_EQ(p.system.currentFolder, "") << c.what;  // no gamedir: the folder stays
+  }
 }
 
 struct UninstallCase {
