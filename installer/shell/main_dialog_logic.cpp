@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "processes.h"
 #include "report_fatal.h"
+#include "resources.h"
 #include "uninstall.h"
 
 static const unsigned kCreateDefaultErrorMode = 0x04000000;
@@ -50,7 +51,12 @@ int ReadInstalledState() { return ReadRecordValue(GameExePath, RecordKeyPath, "e
 
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)()) {
   CheckLoggedTexts();
-  if (!installGame()) return;
+  // No input while the installation runs, as if the options dialog were
+  // modal to this one.
+  view.EnableInput(0);
+  int installed = installGame();
+  view.EnableInput(1);
+  if (!installed) return;
   // SourceDrive (100 bytes) always leaves room for the folder's name.
   char program[kPathSize];
   char folder[kPathSize];
@@ -118,4 +124,26 @@ void UninstallButton(MainDialogView& view, WindowHandle dialog) {
     DeleteInstallRecord();
   }
   view.SetButtonStates(0);
+}
+
+static int g_commandRunning;
+
+int MainDialogBusy() { return g_commandRunning; }
+
+int MainDialogCommand(MainDialogView& view, WindowHandle dialog, unsigned long command, int (*installGame)()) {
+  // An Install inside a running installation would open a second options
+  // dialog and send the rest of the copy elsewhere.
+  if (g_commandRunning) return 1;
+  CommandRunning running(&g_commandRunning);
+  switch (command) {
+    case IDC_INSTALL:
+      InstallButton(view, dialog, installGame);
+      break;
+    case IDC_RUNGAME:
+      return RunGameButton(view, dialog);
+    case IDC_UNINSTALL:
+      UninstallButton(view, dialog);
+      break;
+  }
+  return 1;
 }

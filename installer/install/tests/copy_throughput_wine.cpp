@@ -89,6 +89,7 @@ class NullSink : public ProgressSink {
   void ShowPaths(const char*) override {}
   void SetPosition(int) override {}
   void Repaint() override {}
+  WindowHandle Window() override { return 0; }
 };
 
 double TimeCopyLoop() {

@@ -22,6 +22,7 @@ int FakeProgressWindow::Run(const CopyRequest& request) {
   RecordingSink sink(&shown.back());
   ShowCopyRequest(sink, request);
   int result = 0;
+  if (duringCopy) duringCopy();
   if (!closedBeforeTimer.count(number)) result = CopyRequestedFile(sink, request);
   shown.back().result = result;
   return result;

@@ -2,6 +2,7 @@
 // a sink that records what the window showed, and can be closed by the
 // "user" before its timer message.
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class FakeProgressWindow : public ProgressWindow {
  public:
   std::vector<ShownWindow> shown;
   std::set<int> closedBeforeTimer;  // numbers of windows, from 0
+  // Called in each window before its copy: what else reaches the program then.
+  std::function<void()> duringCopy;
 
   FakeProgressWindow() { UseProgressWindow(this); }
   int Run(const CopyRequest& request) override;

@@ -17,8 +17,10 @@ namespace {
 struct RecordingView : MainDialogView {
   int buttonStates = -1;  // -1: never set
   int ended = -1;
+  int inputEnabled = 1;
   void SetButtonStates(int installed) override { buttonStates = installed; }
   void End(int result) override { ended = result; }
+  void EnableInput(int enabled) override { inputEnabled = enabled; }
 };
 
 WindowHandle const kDialog = (WindowHandle)0x1234;
@@ -184,6 +186,43 @@ TEST_F(MainDialogTest, InstallOffersTheDiscsDirectXSetUp) {
       EXPECT_EQ(p.system.closed.size(), 2u);  // thread and process handles released after the wait
     }
   }
+}
+
+// What a posted command does while the installation runs: the stub stands
+// for InstallGame and sends each button's command back to the dialog, as
+// the message loop of one of its boxes or windows would.
+RecordingView* g_view;
+int g_inputDuringInstall;
+int NestingInstallStub() {
+  ++g_installCalls;
+  g_inputDuringInstall = g_view->inputEnabled;
+  for (unsigned long command : {1001ul, 1002ul, 1003ul})
+    EXPECT_EQ(MainDialogCommand(*g_view, kDialog, command, NestingInstallStub), 1) << command;
+  EXPECT_EQ(MainDialogBusy(), 1);
+  return 1;
+}
+
+TEST_F(MainDialogTest, CommandsThatArriveWhileAnInstallationRunsStartNothing) {
+  g_view = &view;
+  Record("gamedir", "C:\\Games\\Game\\");
+  strcpy(GameExePath, "C:\\Games\\Game\\game.exe");
+  platform.files.AddFile(GameExePath, "MZ");
+  EXPECT_EQ(MainDialogCommand(view, kDialog, 1001, NestingInstallStub), 1);
+  EXPECT_EQ(g_installCalls, 1);
+  EXPECT_EQ(g_inputDuringInstall, 0);  // no input while it ran
+  EXPECT_EQ(view.inputEnabled, 1);     // and back afterwards
+  EXPECT_TRUE(platform.ui.shown.empty());  // no uninstall question, no execmessage
+  EXPECT_TRUE(platform.system.started.empty());
+  EXPECT_EQ(view.ended, -1);
+  EXPECT_EQ(view.buttonStates, 1);
+  EXPECT_EQ(MainDialogBusy(), 0);
+
+  // Once it is over, the dialog takes commands again.
+  EXPECT_EQ(MainDialogCommand(view, kDialog, 1001, InstallStub), 1);
+  EXPECT_EQ(g_installCalls, 2);
+  // IDOK and IDCANCEL (Enter, Esc) do nothing.
+  for (unsigned long command : {1ul, 2ul}) EXPECT_EQ(MainDialogCommand(view, kDialog, command, InstallStub), 1);
+  EXPECT_EQ(g_installCalls, 2);
 }
 
 TEST_F(MainDialogTest, DirectXIsLookedForUnderANetworkDrive) {
