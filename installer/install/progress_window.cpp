@@ -22,25 +22,6 @@ void ShowCopyRequest(ProgressSink& sink, const CopyRequest& request) {
   sink.ShowPaths(text);
 }
 
-namespace {
-
-// Owns an open stream; a fatal end that unwinds (as in the tests) closes it.
-class OpenStream {
- public:
-  OpenStream(const char* path, OpenMode mode) : stream_(Files().Open(path, mode)) {}
-  ~OpenStream() { Close(); }
-  FileStream* get() const { return stream_; }
-  void Close() {
-    if (stream_) Files().Close(stream_);
-    stream_ = 0;
-  }
-
- private:
-  FileStream* stream_;
-};
-
-}  // namespace
-
 int CopyRequestedFile(ProgressSink& sink, const CopyRequest& request) {
   FileSystem& files = Files();
   long length;

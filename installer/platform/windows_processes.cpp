@@ -44,7 +44,12 @@ class WindowsProcesses : public Processes {
     ::CloseHandle(h);
     return 1;
   }
-  void* CreateNamedMutex(const char* name) override { return CreateMutexA(0, FALSE, name); }
+  void* CreateNamedMutex(const char* name, int* existed) override {
+    HANDLE h = CreateMutexA(0, FALSE, name);
+    DWORD error = GetLastError();
+    *existed = h ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
+    return h;
+  }
   void ReleaseNamedMutex(void* mutex) override { ReleaseMutex(mutex); }
 };
 

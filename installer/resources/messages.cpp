@@ -69,3 +69,4 @@ const char kMsgLogCannotRead[] = "インストールログが読めません。"
 
 const char kMsgCannotOpenFile[] = "ファイル\"%s\"が開けません。";
 const char kMsgCannotStartGame[] = "ゲーム\"%s\"を起動できません。";
+const char kMsgTempCopyNotOurs[] = "一時フォルダのファイル\"%s\"を書き換えられません。";

@@ -81,3 +81,4 @@ extern const char kMsgLogCannotRead[];
 // Told instead of ending without a word
 extern const char kMsgCannotOpenFile[];     // %s: the source file of a copy
 extern const char kMsgCannotStartGame[];    // %s: GameExePath
+extern const char kMsgTempCopyNotOurs[];    // %s: the copy path in the temp folder

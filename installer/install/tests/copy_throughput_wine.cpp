@@ -40,7 +40,7 @@ class NoPause : public Processes {
   void ExitNow(int code) override { real_->ExitNow(code); }
   void ExitNormally(int code) override { real_->ExitNormally(code); }
   int MutexExists(const char* name) override { return real_->MutexExists(name); }
-  void* CreateNamedMutex(const char* name) override { return real_->CreateNamedMutex(name); }
+  void* CreateNamedMutex(const char* name, int* existed) override { return real_->CreateNamedMutex(name, existed); }
   void ReleaseNamedMutex(void* mutex) override { real_->ReleaseNamedMutex(mutex); }
 
  private:
