@@ -73,6 +73,12 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_CLOSE:
       if (!OptionsDialogBusy()) EndDialog(dialog, 0);
       return TRUE;
+    case WM_ENABLE:
+      KeepInputOff(dialog, wParam);
+      return FALSE;
+    case WM_DESTROY:
+      ForgetWindowInput(dialog);
+      return FALSE;
   }
   return FALSE;
 }

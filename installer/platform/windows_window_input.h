@@ -6,3 +6,10 @@
 // EnableWindow; when input comes back and no window of this thread is active
 // (the window that had it was closed meanwhile), the dialog is made active.
 void EnableWindowInput(HWND dialog, int enabled);
+
+// For the dialog's WM_ENABLE: a box owned by a dialog without input may hand
+// it back as the box closes (Wine does); while the input is meant to be off,
+// the dialog is disabled again.
+void KeepInputOff(HWND dialog, WPARAM enabling);
+// For WM_DESTROY: the handle may be reused by a later window.
+void ForgetWindowInput(HWND dialog);

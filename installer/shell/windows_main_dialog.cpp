@@ -78,6 +78,12 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE:
       if (!MainDialogBusy()) EndDialog(dialog, 0);
       return TRUE;
+    case WM_ENABLE:
+      KeepInputOff(dialog, wParam);
+      return FALSE;
+    case WM_DESTROY:
+      ForgetWindowInput(dialog);
+      return FALSE;
     case WM_COMMAND:
       // The whole wParam: a click (notification 0) on one of the buttons.
       // IDOK and IDCANCEL (Enter, Esc) do nothing.
