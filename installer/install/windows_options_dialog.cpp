@@ -62,6 +62,7 @@ class WindowsOptionsDialogView : public OptionsDialogView {
 
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   WindowsOptionsDialogView view(dialog);
+  TrackWindowInput(dialog, message, wParam);
   switch (message) {
     case WM_INITDIALOG:
       OpenOptionsDialog(view);
@@ -73,12 +74,6 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_CLOSE:
       if (!OptionsDialogBusy()) EndDialog(dialog, 0);
       return TRUE;
-    case WM_ENABLE:
-      KeepInputOff(dialog, wParam);
-      return FALSE;
-    case WM_DESTROY:
-      ForgetWindowInput(dialog);
-      return FALSE;
   }
   return FALSE;
 }

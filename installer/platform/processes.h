@@ -29,7 +29,8 @@ class Processes {
   virtual void ExitNow(int code) = 0;
   // The run-time library's exit: exit handlers and global destructors run.
   virtual void ExitNormally(int code) = 0;
-  virtual int MutexExists(const char* name) = 0;        // OpenMutexA, handle closed again
+  // OpenMutexA, handle closed again; also 1 for a mutex this user may not open.
+  virtual int MutexExists(const char* name) = 0;
   // CreateMutexA, no owner, no security attributes. existed: 1 when the
   // mutex was there already (ERROR_ALREADY_EXISTS, or another user's that
   // cannot be opened); the handle, if any, is then the caller's to close.

@@ -40,7 +40,8 @@ class WindowsProcesses : public Processes {
   void ExitNormally(int code) override { exit(code); }
   int MutexExists(const char* name) override {
     HANDLE h = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
-    if (!h) return 0;
+    // Another user's mutex is there all the same.
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
     ::CloseHandle(h);
     return 1;
   }

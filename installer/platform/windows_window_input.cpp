@@ -3,7 +3,7 @@
 // The dialogs whose input is off: the main dialog and the options dialog.
 static HWND g_inputOff[2];
 
-void ForgetWindowInput(HWND dialog) {
+static void ForgetWindowInput(HWND dialog) {
   for (HWND& w : g_inputOff)
     if (w == dialog) w = 0;
 }
@@ -21,8 +21,9 @@ void EnableWindowInput(HWND dialog, int enabled) {
   if (enabled && !GetActiveWindow()) SetActiveWindow(dialog);
 }
 
-void KeepInputOff(HWND dialog, WPARAM enabling) {
-  if (!enabling) return;
+void TrackWindowInput(HWND dialog, UINT message, WPARAM wParam) {
+  if (message == WM_DESTROY) ForgetWindowInput(dialog);
+  if (message != WM_ENABLE || !wParam) return;
   for (HWND w : g_inputOff)
     if (w == dialog) EnableWindow(dialog, FALSE);
 }

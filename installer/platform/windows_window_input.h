@@ -7,9 +7,9 @@
 // (the window that had it was closed meanwhile), the dialog is made active.
 void EnableWindowInput(HWND dialog, int enabled);
 
-// For the dialog's WM_ENABLE: a box owned by a dialog without input may hand
-// it back as the box closes (Wine does); while the input is meant to be off,
-// the dialog is disabled again.
-void KeepInputOff(HWND dialog, WPARAM enabling);
-// For WM_DESTROY: the handle may be reused by a later window.
-void ForgetWindowInput(HWND dialog);
+// Called by the dialog procedure with every message; leaves the message to
+// it. At WM_ENABLE: a box owned by a dialog without input may hand it back
+// as the box closes (Wine does); while the input is meant to be off, the
+// dialog is disabled again. At WM_DESTROY the dialog is forgotten: its
+// handle may be reused by a later window.
+void TrackWindowInput(HWND dialog, UINT message, WPARAM wParam);

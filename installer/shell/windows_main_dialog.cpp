@@ -68,6 +68,7 @@ void Paint(HWND dialog) {
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   WindowsMainDialogView view(dialog);
+  TrackWindowInput(dialog, message, wParam);
   switch (message) {
     case WM_INITDIALOG:
       Open(dialog);
@@ -78,12 +79,6 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE:
       if (!MainDialogBusy()) EndDialog(dialog, 0);
       return TRUE;
-    case WM_ENABLE:
-      KeepInputOff(dialog, wParam);
-      return FALSE;
-    case WM_DESTROY:
-      ForgetWindowInput(dialog);
-      return FALSE;
     case WM_COMMAND:
       // The whole wParam: a click (notification 0) on one of the buttons.
       // IDOK and IDCANCEL (Enter, Esc) do nothing.

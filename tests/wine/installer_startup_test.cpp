@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "installer_session.h"
 #include "windows_driver.h"
 
 using namespace driver;
@@ -64,13 +65,9 @@ TEST_F(InstallerStartup, DiscProgramRelaunchesFromTheTempFolderWithItsOwnPath) {
 
   // A second start while the copy runs is refused by the disc process
   // itself, which leaves the running copy's file alone; the first one goes on.
-  Process second = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
-  HWND box = WaitForWindow(L"起動エラー", second.id);
-  ASSERT_NE(box, nullptr) << DescribeScreen();
-  EXPECT_EQ(MessageBoxText(box), L"同時に二つ実行しないでください");
-  Click(box, IDOK);
-  EXPECT_EQ(WaitForExit(second), 0);
-  Close(second);
+  int exitCode = -1;
+  EXPECT_EQ(StartFromDiscAndAnswer(L"起動エラー", &exitCode), L"同時に二つ実行しないでください");
+  EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(WaitForWindow(L"起動エラー", 0, 300), nullptr);  // no copy was started to refuse again
   EXPECT_TRUE(IsWindow(dialog));
   EXPECT_EQ(WaitForExit(copy, 200), -1);

@@ -33,13 +33,10 @@ TEST_F(TempCopy, AForeignProgramHeldOpenAtTheCopyPathIsNotStarted) {
   HANDLE held = CreateFileA(kCopy, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-  Process disc = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
-  HWND box = WaitForWindow(L"起動エラー", disc.id);
-  ASSERT_NE(box, nullptr) << DescribeScreen();
-  EXPECT_EQ(MessageBoxText(box), L"一時フォルダのファイル\"C:\\windows\\temp\\installer.exe\"を書き換えられません。");
-  Click(box, IDOK);
-  EXPECT_EQ(WaitForExit(disc), 0);
-  Close(disc);
+  int exitCode = -1;
+  EXPECT_EQ(StartFromDiscAndAnswer(L"起動エラー", &exitCode),
+            L"一時フォルダのファイル\"C:\\windows\\temp\\installer.exe\"を書き換えられません。");
+  EXPECT_EQ(exitCode, 0);
   CloseHandle(held);
 
   // The stand-in would have noted its start beside itself and shown its box.

@@ -12,6 +12,14 @@ HWND OpenMainDialog(const std::wstring& caption, Process* copy) {
   return dialog;
 }
 
+std::wstring StartFromDiscAndAnswer(const std::wstring& title, int* exitCode) {
+  Process disc = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
+  std::wstring text = Answer(title, IDOK, disc.id);
+  *exitCode = WaitForExit(disc);
+  Close(disc);
+  return text;
+}
+
 std::wstring Answer(const std::wstring& title, int button, DWORD processId) {
   HWND box = WaitForWindow(title, processId);
   if (!box) return L"<no box>";

@@ -20,6 +20,11 @@ enum InstallerControl {
 // copy's main dialog (titled caption) and its process, or 0.
 HWND OpenMainDialog(const std::wstring& caption, Process* copy);
 
+// Starts D:\installer.exe in D:\ and answers with OK the box titled title
+// that this very process shows; the box's text (or "<no box>"), and the
+// process's exit code in *exitCode.
+std::wstring StartFromDiscAndAnswer(const std::wstring& title, int* exitCode);
+
 // Waits for the box of the process, presses the button and waits until it
 // is gone; the box's text, or "<no box>".
 std::wstring Answer(const std::wstring& title, int button, DWORD processId);
