@@ -68,4 +68,34 @@ TEST_F(TempCopy, TwoCopiesStartedAtTheSameInstantOpenOneMainDialog) {
   for (Process* p : {&a, &b, &refused, &running}) Close(*p);
 }
 
+// The copy runs from the temp folder, which every user may write, with the
+// disc's folder as its current folder: a DLL planted in either is not loaded.
+TEST_F(TempCopy, ADllPlantedBesideTheCopyOrInTheCurrentFolderIsNotLoaded) {
+  // Wine takes its own DLLs before any file unless told otherwise: the test
+  // runs with comctl32=n,b (see tests/wine/CMakeLists.txt).
+  const std::string planted = WindowsPath(DEXO_PLANTED_DLL);
+  for (const char* folder : {"C:\\windows\\temp\\", "D:\\"})
+    ASSERT_TRUE(CopyFileA(planted.c_str(), (std::string(folder) + "comctl32.dll").c_str(), FALSE)) << folder;
+
+  // A program that imports the controls ordinarily does load it here.
+  ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_IMPORTS_COMCTL32_EXE).c_str(), "C:\\windows\\temp\\probe.exe", FALSE));
+  Process probe = Start(L"C:\\windows\\temp\\probe.exe", L"probe.exe", L"D:\\");
+  WaitForExit(probe);
+  Close(probe);
+  if (!Exists("C:\\planted.txt"))
+    GTEST_SKIP() << "this Wine loads no DLL planted beside a program (run without comctl32=n,b?)";
+  DeleteFileA("C:\\planted.txt");
+
+  Process disc = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
+  EXPECT_EQ(WaitForExit(disc), 0);
+  Close(disc);
+  HWND dialog = WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr) << DescribeScreen();
+  Process copy = OfWindow(dialog);
+  EXPECT_EQ(ReadFileBytes("C:\\planted.txt"), "<missing>");
+  driver::Close(dialog);
+  EXPECT_EQ(WaitForExit(copy), 0);
+  Close(copy);
+}
+
 }  // namespace
