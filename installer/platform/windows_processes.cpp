@@ -46,6 +46,7 @@ class WindowsProcesses : public Processes {
     return 1;
   }
   void* CreateNamedMutex(const char* name, int* existed) override {
+    SetLastError(0);  // not every system clears it when the mutex is new
     HANDLE h = CreateMutexA(0, FALSE, name);
     DWORD error = GetLastError();
     *existed = h ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
