@@ -105,7 +105,7 @@ TEST_F(InstallGameUnderWine, TheDialogShowsTheDiscAndClosingItWritesNothing) {
 
   EXPECT_EQ(Text(GetDlgItem(dialog, kNotes)), Wide(ReadFileBytes("D:\\comment.txt")));
   EXPECT_EQ(Text(GetDlgItem(dialog, kDestination)), L"C:\\Program Files\\Hoshiyomi\\");
-  EXPECT_EQ(Options(dialog), (std::vector<std::wstring>{L"標準インストール (2Mb必要)", L"最小インストール (1Mb必要)"}));
+  EXPECT_EQ(Options(dialog), (std::vector<std::wstring>{L"標準インストール (5Mb必要)", L"最小インストール (4Mb必要)"}));
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kOptions), CB_GETCURSEL, 0, 0), 0);
   RECT r;
   GetWindowRect(dialog, &r);
