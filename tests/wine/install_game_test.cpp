@@ -137,12 +137,13 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   }
 
   std::vector<std::string> log = Lines(ReadFileBytes(folder + "instlog.txt"));
-  ASSERT_EQ(log.size(), 11u);
+  ASSERT_EQ(log.size(), 12u);
   // The copy's lines: the folder's files in the order the listing gave them.
-  std::vector<std::string> gameFiles(log.begin(), log.begin() + 3);
+  std::vector<std::string> gameFiles(log.begin(), log.begin() + 4);
   std::sort(gameFiles.begin(), gameFiles.end());
-  EXPECT_EQ(gameFiles, (std::vector<std::string>{folder + "asagi.exe", folder + "scenario.txt", folder + "voice.dat"}));
-  std::vector<std::string> rest(log.begin() + 3, log.end());
+  EXPECT_EQ(gameFiles, (std::vector<std::string>{folder + "asagi.exe", folder + "scenario.txt", folder + "scene.txt",
+                                                 folder + "voice.dat"}));
+  std::vector<std::string> rest(log.begin() + 4, log.end());
   EXPECT_EQ(rest, (std::vector<std::string>{
                       ":" + folder + "movie\\",
                       folder + "movie\\opening.dat",
