@@ -166,9 +166,11 @@ TEST(SampleGame, InstalledPlaysItsScriptWithTransitionsAndKeys) {
   EXPECT_EQ(client.right - client.left, kWidth);
   EXPECT_EQ(client.bottom - client.top, kHeight);
 
-  // The first picture, then its text in a box over the bottom rows only.
+  // The first picture, then after a click its text in a box over the
+  // bottom rows only.
   ASSERT_EQ(WaitForPixels(window, p.shown[1]), 0u);
-  PostKey(window, VK_RETURN);
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(320, 240));
   ASSERT_TRUE(WaitForChange(window, p.shown[1]));
   Sleep(200);
   const std::string withText = ClientPixels(window, kWidth, kHeight);
@@ -176,8 +178,8 @@ TEST(SampleGame, InstalledPlaysItsScriptWithTransitionsAndKeys) {
   EXPECT_EQ(Differing(withText, p.shown[1], aboveBox), 0u) << "above the box";
   EXPECT_GT(Differing(withText, p.shown[1], 0, aboveBox), 0u) << "the box";
 
-  // Enter: the 2-second whirl, seen between both pictures, ends on the next.
-  PostKey(window, VK_RETURN);
+  // Space: the 2-second whirl, seen between both pictures, ends on the next.
+  PostKey(window, VK_SPACE);
   int between = 0;
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50)) {
     const std::string shot = ClientPixels(window, kWidth, kHeight);
