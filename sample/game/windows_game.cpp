@@ -357,8 +357,10 @@ void FirstTitle() {
   if (n >= sizeof path) n = 0;
   path[n] = 0;
   lstrcpynA(TheGame.title, path + lstrlenA(TheGame.folder), sizeof TheGame.title);
+  char* dot = 0;
   for (char* p = TheGame.title; *p; p = CharNextA(p))
-    if (*p == '.') *p = 0;
+    if (*p == '.') dot = p;
+  if (dot) *dot = 0;
 }
 
 // 1 when every word of the command line is an option the game knows.
