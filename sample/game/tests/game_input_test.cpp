@@ -129,8 +129,15 @@ TEST(FrameRate, CountsFramesBetweenTheFirstAndLastCall) {
   // 31 calls: 30 frames in 500 ms.
   EXPECT_EQ(FrameRateTenths(rate), 600);
   char title[32];
-  FrameRateTitle("game", 1234, title, sizeof title);
-  EXPECT_STREQ(title, "game  123.4 fps");
+  const struct {
+    int32_t tenths;
+    const char* title;
+  } titles[] = {{1234, "game  123.4 fps"}, {0, "game  0.0 fps"}, {5, "game  0.5 fps"}, {10, "game  1.0 fps"},
+                {2147483647, "game  214748364.7 fps"}};
+  for (const auto& t : titles) {
+    FrameRateTitle("game", t.tenths, title, sizeof title);
+    EXPECT_STREQ(title, t.title);
+  }
   FrameRateTitle("a long title", 5, title, 8);
   EXPECT_STREQ(title, "a long ");
   StartFrameRate(&rate);
