@@ -72,3 +72,75 @@ function(dexo_benchmark name)
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
   endif()
 endfunction()
+
+# What the deliverables need to run on every processor from the 486 and on
+# Windows 98 SE, Windows 2000 and later.
+#
+# dexo_deliverable_code(target): compiles the target and the static libraries
+# it links (call it after target_link_libraries) for the 486's instruction set
+# (a kernel family's own file adds its family's set), without the C++ run-time
+# parts that bring threads or later Windows with them (exceptions, RTTI,
+# thread-safe statics), and with msvcrt.dll's own printf. Unwind tables stay,
+# so that a test's exception can pass through this code.
+set(DEXO_DELIVERABLE_CODE_OPTIONS -march=i486 -mtune=generic -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+function(dexo_deliverable_code target)
+  get_target_property(done ${target} DEXO_DELIVERABLE_CODE)
+  if(done)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES DEXO_DELIVERABLE_CODE ON)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${DEXO_DELIVERABLE_CODE_OPTIONS}>)
+  target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=0)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(libraries ${target} ${property})
+    foreach(library IN LISTS libraries)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+      if(TARGET ${library})
+        get_target_property(type ${library} TYPE)
+        get_target_property(imported ${library} IMPORTED)
+        if(NOT imported AND (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY"))
+          dexo_deliverable_code(${library})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# dexo_deliverable(target): a GUI program or DLL that ships. Its code as above.
+# The toolchain's start-up code is built for later processors: a program
+# starts in runtime/program_start.cpp instead, a DLL in its DllMain (or the
+# entry it names itself). No threads library (it needs Windows XP or later)
+# and no C++ library: the C++ it would bring is not needed, and a reference
+# to it fails the link. The C library is the system's msvcrt.dll. The PE
+# header asks for Windows 4.0. The file is stripped; the unstripped copy, with
+# the same code, stays in unstripped/ beside it for the instruction scan.
+# A deliverable is linked by the C driver; CMake would add the C++ libraries
+# for its C++ objects. No other target is C++ linked by the C driver.
+if(DEXO_WINDOWS)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
+endif()
+function(dexo_deliverable target)
+  if(NOT DEXO_WINDOWS)
+    return()
+  endif()
+  dexo_deliverable_code(${target})
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+  target_link_options(${target} PRIVATE
+    -nostartfiles -no-pthread -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
+    -Wl,--major-os-version,4,--minor-os-version,0,--major-subsystem-version,4,--minor-subsystem-version,0)
+  get_target_property(type ${target} TYPE)
+  get_target_property(own_options ${target} LINK_OPTIONS)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -Wl,--entry,_DexoProgramStart -Wl,-u,_DexoProgramStart)
+  elseif(NOT own_options MATCHES "--entry")
+    target_link_options(${target} PRIVATE -Wl,--entry,_DllMain@12)
+  endif()
+  if(NOT own_options MATCHES "-nostdlib")
+    target_link_libraries(${target} PRIVATE dexo_runtime)
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/unstripped
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/unstripped/
+    COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
