@@ -70,7 +70,7 @@ BEGIN {
   s = set_of(mnemonic, operands)
   if (index(allowed, " " s " ")) next
   key = symbol SUBSEP mnemonic
-  if (!(key in count)) { order[++found] = key; first[key] = address; what[key] = s }
+  if (!(key in count)) { order[++found] = key; first[key] = address; what[key] = s == "unknown" ? "no 486 instruction" : s }
   count[key]++
 }
 END {
