@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The two checks on small fixtures: one function of a few instructions per
-# case for the instruction scan, one small DLL per case for the import check.
+# The checks on small fixtures: one function of a few instructions per case
+# for the instruction scan, one small DLL per case for the import check and
+# the constructor check.
 #   checks_test.sh OBJDUMP CC
 set -u
 objdump=$1 cc=$2
@@ -88,5 +89,15 @@ CreateFileA             | 7 | -Wl,--major-os-version,5,--minor-os-version,1 | fa
 CreateFileA             | 7 | -Wl,--major-subsystem-version,5               | fail
 EOF_CASES
 
-[ $failures = 0 ] && echo "instruction scan and import check: every fixture as expected"
+# A DLL's static constructors would never run.
+for want in pass fail; do
+  initialiser=1
+  [ $want = fail ] && initialiser='Value()'
+  printf 'int Value() { return 1; }\nint Global = %s;\nextern "C" int Use() { return Global; }\n' "$initialiser" > "$tmp/c.cpp"
+  "$cc" -x c++ -O2 -shared -nostdlib -Wl,--entry,_Use "$tmp/c.cpp" -o "$tmp/c.dll" ||
+    { echo "FAILED: cannot link a DLL with an initialiser $initialiser"; failures=$((failures + 1)); continue; }
+  expect $want "DLL with a global initialised by $initialiser" bash "$here/check_no_constructors.sh" "${objdump%objdump}nm" "$tmp/c.dll"
+done
+
+[ $failures = 0 ] && echo "instruction scan, import check and constructor check: every fixture as expected"
 exit $(( failures > 0 ))
