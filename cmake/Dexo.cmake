@@ -77,7 +77,7 @@ endfunction()
 # Windows 98 SE, Windows 2000 and later.
 #
 # dexo_deliverable_code(target): compiles the target and the static libraries
-# it links (call it after target_link_libraries) for the 486's instruction set
+# it links (those linked so far) for the 486's instruction set
 # (a kernel family's own file adds its family's set), without the C++ run-time
 # parts that bring threads or later Windows with them (exceptions, RTTI,
 # thread-safe statics), and with msvcrt.dll's own printf. Unwind tables stay,
@@ -91,6 +91,10 @@ function(dexo_deliverable_code target)
   set_target_properties(${target} PROPERTIES DEXO_DELIVERABLE_CODE ON)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${DEXO_DELIVERABLE_CODE_OPTIONS}>)
   target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=0)
+  _dexo_deliverable_libraries(${target})
+endfunction()
+
+function(_dexo_deliverable_libraries target)
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(libraries ${target} ${property})
     foreach(library IN LISTS libraries)
@@ -106,24 +110,28 @@ function(dexo_deliverable_code target)
   endforeach()
 endfunction()
 
-# dexo_deliverable(target): a GUI program or DLL that ships. Its code as above.
-# The toolchain's start-up code is built for later processors: a program
-# starts in runtime/program_start.cpp instead, a DLL in its DllMain (or the
-# entry it names itself). No threads library (it needs Windows XP or later)
-# and no C++ library: the C++ it would bring is not needed, and a reference
-# to it fails the link. The C library is the system's msvcrt.dll. The PE
-# header asks for Windows 4.0. The file is stripped; the unstripped copy, with
-# the same code, stays in unstripped/ beside it for the instruction scan.
 # A deliverable is linked by the C driver; CMake would add the C++ libraries
 # for its C++ objects. No other target is C++ linked by the C driver.
 if(DEXO_WINDOWS)
   set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
 endif()
+
+# dexo_deliverable(target): a GUI program or DLL that ships. Its code as above.
+# The toolchain's start-up code is built for later processors: a program
+# starts in runtime/program_start.cpp instead, which calls its WinMain, a DLL
+# in its DllMain (or the entry it names itself), which must do without static
+# constructors. No threads library (it needs Windows XP or later)
+# and no C++ library: the C++ it would bring is not needed, and a reference
+# to it fails the link. The C library is the system's msvcrt.dll. The PE
+# header asks for Windows 4.0. The file is stripped; the unstripped copy, with
+# the same code, stays in unstripped/ beside it for the instruction scan.
 function(dexo_deliverable target)
   if(NOT DEXO_WINDOWS)
     return()
   endif()
   dexo_deliverable_code(${target})
+  # Libraries linked after this call get the options too, at the end of the directory.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _dexo_deliverable_libraries [[${target}]])")
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   target_link_options(${target} PRIVATE
     -nostartfiles -no-pthread -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
