@@ -123,8 +123,9 @@ endif()
 # constructors. No threads library (it needs Windows XP or later)
 # and no C++ library: the C++ it would bring is not needed, and a reference
 # to it fails the link. The C library is the system's msvcrt.dll. The PE
-# header asks for Windows 4.0. The file is stripped; the unstripped copy, with
-# the same code, stays in unstripped/ beside it for the instruction scan.
+# header asks for Windows 4.0, and section names keep to the eight bytes of
+# the header. The file is stripped; the unstripped copy, with the same code,
+# stays in unstripped/ beside it for the instruction scan.
 function(dexo_deliverable target)
   if(NOT DEXO_WINDOWS)
     return()
@@ -134,7 +135,7 @@ function(dexo_deliverable target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _dexo_deliverable_libraries [[${target}]])")
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   target_link_options(${target} PRIVATE
-    -nostartfiles -no-pthread -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
+    -nostartfiles -no-pthread -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc -Wl,--disable-long-section-names
     -Wl,--major-os-version,4,--minor-os-version,0,--major-subsystem-version,4,--minor-subsystem-version,0)
   get_target_property(type ${target} TYPE)
   get_target_property(own_options ${target} LINK_OPTIONS)
