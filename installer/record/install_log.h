@@ -23,10 +23,12 @@ struct LogLines {
 };
 extern LogLines LogLineTable;
 
-// Creates the log empty (or empties it); ends the program when it cannot.
+// Creates the log, or keeps the complete lines of one already there (an
+// earlier installation's) for the new lines to follow; ends the program when
+// it cannot.
 void CreateInstallLog(const char* path);
 // Appends one line and a line end, opening and closing the file each time;
-// ends the program when the log cannot be opened.
+// ends the program when the log cannot be opened or the line not written.
 void AppendInstallLog(const char* path, const char* line);
 // Reads the whole log into LogLineTable; a last line without a line end is
 // dropped. 1 when read. 0, after a message box and with an empty table, when

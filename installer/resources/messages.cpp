@@ -66,3 +66,7 @@ const char kMsgOutOfMemory[] = "メモリが足りません。";
 
 const char kMsgLogCannotCreate[] = "インストールログが作れません。";
 const char kMsgLogCannotRead[] = "インストールログが読めません。";
+
+// Staying inside the installation
+const char kMsgDestinationOutside[] = "コピー先フォルダ\"%s\"はインストール先の外を指しています。";
+const char kMsgRecordCannotWrite[] = "インストール情報をレジストリに書き込めません。";

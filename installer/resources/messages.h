@@ -77,3 +77,7 @@ extern const char kMsgOutOfMemory[];
 // Install log
 extern const char kMsgLogCannotCreate[];
 extern const char kMsgLogCannotRead[];
+
+// Staying inside the installation
+extern const char kMsgDestinationOutside[];  // %s: the copy statement's destination as written
+extern const char kMsgRecordCannotWrite[];
