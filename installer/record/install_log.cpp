@@ -24,7 +24,8 @@ enum LogReadResult {
   kLogWhole,     // every byte stood in a complete line
   kLogCutShort,  // a last line without a line end was dropped
   kLogForeign,   // lines this installer never writes were dropped (over 259
-                 // characters, over 65,536 lines), or a copy could not be had
+                 // characters, a zero byte, over 65,536 lines), or a copy could
+                 // not be had
 };
 
 static int StoreLogLine(const char* line, int length);
@@ -36,24 +37,25 @@ static LogReadResult ReadLogLines(const char* path) {
   if (!OpenTextReader(&reader, path)) return kLogMissing;
   static char line[kLogLineSize];
   int length = 0;
-  int tooLong = 0;
+  int foreign = 0;  // the line is longer than any this installer writes, or holds a zero byte
   LogReadResult result = kLogWhole;
   for (;;) {
     int c = ReadTextChar(&reader);
     if (c < 0) break;
     if (c == '\n') {
       line[length] = 0;
-      if (tooLong || !StoreLogLine(line, length)) result = kLogForeign;
+      if (foreign || !StoreLogLine(line, length)) result = kLogForeign;
       length = 0;
-      tooLong = 0;
-    } else if (length == kLogLineSize - 1) {
-      tooLong = 1;
+      foreign = 0;
+    } else if (length == kLogLineSize - 1 || c == 0) {
+      // A copy would end at the zero byte: the line acted on would not be the one stored.
+      foreign = 1;
     } else {
       line[length++] = (char)c;
     }
   }
   CloseTextReader(&reader);
-  if (tooLong) result = kLogForeign;
+  if (foreign) result = kLogForeign;
   if (length > 0 && result == kLogWhole) result = kLogCutShort;
   return result;
 }

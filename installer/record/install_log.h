@@ -33,7 +33,8 @@ void AppendInstallLog(const char* path, const char* line);
 // Reads the whole log into LogLineTable; a last line without a line end is
 // dropped. 1 when read. 0, after a message box and with an empty table, when
 // the log cannot be opened, when it is not one this installer wrote (a line
-// over 259 characters, more than 65,536 lines) or when a copy cannot be had.
+// over 259 characters or with a zero byte, more than 65,536 lines) or when a
+// copy cannot be had.
 int ReadInstallLog(const char* path);
 // Frees every copy in LogLineTable and empties it.
 void FreeLogLineTable();

@@ -136,6 +136,9 @@ TEST_F(InstallLogTest, LogsThisInstallerNeverWroteAreRefused) {
       {"a line of 260 characters", "C:\\a\r\n" + std::string(260, 'x') + "\r\nC:\\b\r\n"},
       {"a last line of 260 characters without a line end", "C:\\a\r\n" + std::string(260, 'x')},
       {"65,537 lines", full + "C:\\one too many\r\n"},
+      // Found by fuzzing: the copy ended at the zero byte, so the uninstall
+      // acted on, and wrote back, a line the log does not hold.
+      {"a line with a zero byte", std::string("C:\\G\\a\r\nC:\\G\\b\0\0x\r\n", 19)},
   };
   size_t boxes = 0;
   for (const auto& c : cases) {
