@@ -8,6 +8,7 @@
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
 #   DEXO_DISC_SOURCE=DIR    fill drive D: with a copy of DIR
 #   DEXO_WINE_WAIT=1        wait for every process the program started to end
+#   DEXO_WINE_DRIVE_E=DIR   map drive E: to DIR (such as a small mounted disk)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${DEXO_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dexo-wine}
@@ -42,6 +43,7 @@ mkdir -p "$run/disc"
 [ -n "${DEXO_DISC_SOURCE:-}" ] && cp -a "$DEXO_DISC_SOURCE/." "$run/disc/"
 ln -sfn "$run/disc" "$WINEPREFIX/dosdevices/d:"
 export DEXO_DISC_DIR=$run/disc
+[ -n "${DEXO_WINE_DRIVE_E:-}" ] && ln -sfn "$DEXO_WINE_DRIVE_E" "$WINEPREFIX/dosdevices/e:"
 
 xpid=
 if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
