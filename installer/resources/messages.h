@@ -78,6 +78,11 @@ extern const char kMsgOutOfMemory[];
 extern const char kMsgLogCannotCreate[];
 extern const char kMsgLogCannotRead[];
 
+// Told instead of ending without a word
+extern const char kMsgCannotOpenFile[];     // %s: the source file of a copy
+extern const char kMsgCannotStartGame[];    // %s: GameExePath
+extern const char kMsgTempCopyNotOurs[];    // %s: the copy path in the temp folder
+
 // Staying inside the installation
 extern const char kMsgDestinationOutside[];  // %s: the copy statement's destination as written
 extern const char kMsgRecordCannotWrite[];
