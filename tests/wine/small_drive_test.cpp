@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "installer_session.h"
+#include "uninstall_session.h"
 #include "windows_driver.h"
 
 using namespace driver;
@@ -28,7 +28,7 @@ bool MakeFile(const char* path, DWORD size) {
   return total >= size;
 }
 
-struct SmallDriveUnderWine : InstallerSession {};
+struct SmallDriveUnderWine : UninstallSession {};
 
 TEST_F(SmallDriveUnderWine, AFullDriveLeavesThePartialFileLoggedAndTheNextUninstallRemovesIt) {
   ULARGE_INTEGER available, total;
@@ -41,10 +41,7 @@ TEST_F(SmallDriveUnderWine, AFullDriveLeavesThePartialFileLoggedAndTheNextUninst
   OpenMainDialog();
   StartInstall(L"E:\\");
   Answer(L"インストールフォルダ作成確認", L"フォルダ\"E:\\AsagiNoKioku\\\"を作成します。よろしいですか？", IDYES);
-  HWND fatal = WaitForWindow(L"エラー", copy.id);
-  ASSERT_NE(fatal, nullptr) << DescribeScreen();
-  EXPECT_EQ(MessageBoxText(fatal), L"ファイルが書き込めません。空き容量が足りません。");
-  Click(fatal, IDOK);
+  Answer(L"エラー", L"ファイルが書き込めません。空き容量が足りません。", IDOK);
   EXPECT_EQ(WaitForExit(copy), 0);
   const std::string partial = std::string(kFolder) + "big.dat";
   EXPECT_TRUE(Exists(partial));

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "installer_session.h"
+#include "uninstall_session.h"
 #include "windows_driver.h"
 
 using namespace driver;
@@ -18,7 +18,7 @@ namespace {
 const char kFolder[] = "C:\\Games\\AsagiNoKioku\\";
 const char kLog[] = "C:\\Games\\AsagiNoKioku\\instlog.txt";
 
-struct UninstallUnderWine : InstallerSession {
+struct UninstallUnderWine : UninstallSession {
   std::string programs = RegistryValue(kShellFolders, "Programs");
   std::string makerMenu = programs + "\\星詠みソフト";
   std::string menu = makerMenu + "\\浅葱の記憶";
