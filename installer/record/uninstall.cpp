@@ -68,13 +68,28 @@ static int DeleteLoggedFile(const char* path) {
   return Files().TestPath(path) == kPathMissing;
 }
 
-static void RemoveLoggedFolder(const char* path) {
-  if (Files().RemoveFolder(path)) return;
-  // A read-only folder: cleared only where the folder is then removable.
-  if (Files().TestPath(path) == kPathExists && Files().SetNormalAttributes(path)) Files().RemoveFolder(path);
+static int IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
+
+static int IsEmptyFolder(const char* path) {
+  char pattern[kPathSize];
+  const char* separator = IsAbsoluteLocalFolder(path) ? "" : "\\";
+  if (snprintf(pattern, sizeof pattern, "%s%s*.*", path, separator) >= (int)sizeof pattern) return 0;
+  FoundEntry entry;
+  FolderSearch* search = Files().FindFirst(pattern, &entry);
+  if (!search) return 0;
+  int empty = 1;
+  do empty = IsDotEntry(entry.name);
+  while (empty && Files().FindNext(search, &entry));
+  Files().FindClose(search);
+  return empty;
 }
 
-static int IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
+// A read-only folder is removed too; a folder with anything in it keeps its
+// attributes as well as its place.
+static void RemoveFolderIfEmpty(const char* path) {
+  if (Files().RemoveFolder(path)) return;
+  if (IsEmptyFolder(path) && Files().SetNormalAttributes(path)) Files().RemoveFolder(path);
+}
 
 // Every empty folder below folder (ending in a backslash), deepest first. A
 // link is not followed: what it names is not the installation's.
@@ -89,7 +104,7 @@ static void RemoveEmptyFoldersBelow(const char* folder) {
     char subfolder[kPathSize];
     if (snprintf(subfolder, sizeof subfolder, "%s%s\\", folder, entry.name) >= (int)sizeof subfolder) continue;
     RemoveEmptyFoldersBelow(subfolder);
-    Files().RemoveFolder(subfolder);
+    RemoveFolderIfEmpty(subfolder);
   } while (Files().FindNext(search, &entry));
   Files().FindClose(search);
 }
@@ -143,7 +158,7 @@ int UninstallGame() {
   // Forward order: the writers put a deeper folder's line before its parent's.
   for (int i = 0; i < LogLineTable.count; ++i) {
     const char* line = LogLineTable.line[i];
-    if (line && line[0] == kLogFolderMark) RemoveLoggedFolder(line + 1);
+    if (line && line[0] == kLogFolderMark) RemoveFolderIfEmpty(line + 1);
   }
 
   if (finished) {
@@ -153,7 +168,7 @@ int UninstallGame() {
   // What the copy created on the way, and parents whose lines came first.
   RemoveEmptyFoldersBelow(GameFolder);
   if (finished)
-    Files().RemoveFolder(GameFolder);
+    RemoveFolderIfEmpty(GameFolder);
   else
     RewriteLog();
   for (int i = 0; i < LogLineTable.count; ++i) free(LogLineTable.line[i]);

@@ -131,7 +131,8 @@ int FakeFileSystem::DeleteFile(const char* path) {
 
 int FakeFileSystem::RemoveFolder(const char* path) {
   std::string k = Key(path);
-  if (!folders.count(k) || undeletable.count(k)) return 0;
+  // A read-only folder cannot be removed either, as on Windows.
+  if (!folders.count(k) || undeletable.count(k) || readOnly.count(k)) return 0;
   std::string prefix = k + "\\";
   for (auto& f : files)
     if (f.first.compare(0, prefix.size(), prefix) == 0) return 0;

@@ -333,11 +333,21 @@ TEST_F(UninstallTest, AFileThatCannotBeDeletedFailsTheUninstallAndStaysInTheLog)
 TEST_F(UninstallTest, ReadOnlyAndVanishedFilesAreNoFailure) {
   Install();
   files.readOnly.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+  files.readOnly.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data\\ソフト"));
+  files.readOnly.insert(FakeFileSystem::Key(kGame));
   files.Remove("C:\\Games\\Dexo\\data\\a.dat");
   EXPECT_EQ(UninstallGame(), 1);
   EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
   EXPECT_FALSE(files.HasFolder(kGame));
   EXPECT_TRUE(RecordGone());
+
+  // A read-only folder that holds the user's file keeps its attribute.
+  Install();
+  files.AddFile("C:\\Games\\Dexo\\data\\save.dat", "mine");
+  files.readOnly.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data"));
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_EQ(files.readOnly.count(FakeFileSystem::Key("C:\\Games\\Dexo\\data")), 1u);
+  EXPECT_FALSE(files.HasFolder("C:\\Games\\Dexo\\data\\ソフト"));
 }
 
 TEST_F(UninstallTest, NoEmptyFolderStaysInTheInstallation) {
