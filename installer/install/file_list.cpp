@@ -52,9 +52,11 @@ static void RunShortcutStatement(const char* text, int* at, int* shortcuts) {
   *at += ReadWordAt(text + *at, word);
   if (strcmp(word, "shortcut") != 0) ReportFatal(kMsgFileListError);
   ShortcutEntry& entry = ShortcutTable[*shortcuts];
-  *at += ReadQuotedAt(text + *at, entry.name);
+  char name[kPathSize];
+  *at += ReadQuotedAt(text + *at, name);
   // Its file goes below the game's Start-menu folder, where the uninstall finds it.
-  if (!IsSoundSubfolder(entry.name)) ReportFatal(kMsgFileListError);
+  if (!IsSoundSubfolder(name)) ReportFatal(kMsgFileListError);
+  memcpy(entry.name, name, sizeof name);
   *at += ExpectComma(text + *at);
   *at += ReadQuotedAt(text + *at, entry.target);
   ++*shortcuts;

@@ -7,8 +7,9 @@
 inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Every part between backslashes holds something besides dots and blanks,
-// and no byte outside a double-byte character is '/' or ':' past the drive.
-inline bool HasOnlyPlainParts(const std::string& key) {
+// and, unless only dot parts matter, no byte outside a double-byte character
+// is '/' or ':' past the drive.
+inline bool HasOnlyPlainParts(const std::string& key, bool onlyDotParts = false) {
   bool onlyDots = true;
   size_t partLength = 0;
   for (size_t i = 3; i <= key.size(); ++i) {
@@ -24,7 +25,7 @@ inline bool HasOnlyPlainParts(const std::string& key) {
       onlyDots = false;
       continue;
     }
-    if (key[i] == '/' || key[i] == ':') return false;
+    if (!onlyDotParts && (key[i] == '/' || key[i] == ':')) return false;
     if (key[i] != '.' && key[i] != ' ') onlyDots = false;
   }
   return true;

@@ -70,7 +70,7 @@ bool MayGo(const std::string& key) {
 // An empty folder that no line names goes when it lies in the installation:
 // its name came from the folder's listing, where Windows has no "." or "..".
 bool MaySweep(const std::string& key) {
-  return IsAtOrBelow(key, "c:\\games\\dexo") && key.find("\\..\\") == std::string::npos;
+  return IsAtOrBelow(key, "c:\\games\\dexo") && HasOnlyPlainParts(key, true);
 }
 
 }  // namespace
