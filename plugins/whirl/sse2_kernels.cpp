@@ -122,10 +122,18 @@ SSE2_INLINE void BlendPairsSse2(const Sse2Walk& w, const uint8_t* from, const ui
   }
 }
 
-// The visits i ... i + count - 1 of a row (count 1 to 4). coordinates01 and
-// coordinates23 hold (-j, i, j, i) for the four visits, two per register.
-SSE2_INLINE void StepSse2(const Sse2Walk& w, __m128i coordinates01, __m128i coordinates23, const uint8_t* rings,
-                          int count, uint8_t* out1, uint8_t* mirrorOut1, uint8_t* out2, uint8_t* mirrorOut2) {
+// What one step's blend needs: the source offsets of both pairs of its four
+// visits (and the offsets negated, for the mirrors) and which pairs passed.
+struct TurnedStepSse2 {
+  alignas(16) int32_t offsets[16];
+  int32_t passed1, passed2;
+};
+
+// The turn of visits i ... i + count - 1 of a row (count 1 to 4).
+// coordinates01 and coordinates23 hold (-j, i, j, i) for the four visits,
+// two per register.
+SSE2_INLINE void TurnStepSse2(const Sse2Walk& w, __m128i coordinates01, __m128i coordinates23, const uint8_t* rings,
+                              int count, TurnedStepSse2* turned) {
   int r[4];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) r[k] = k < count ? rings[k] : 0;
@@ -150,18 +158,23 @@ SSE2_INLINE void StepSse2(const Sse2Walk& w, __m128i coordinates01, __m128i coor
     pass1 = _mm_and_si128(pass1, present);
     pass2 = _mm_and_si128(pass2, present);
   }
-  const int passed1 = _mm_movemask_epi8(pass1), passed2 = _mm_movemask_epi8(pass2);
-  if ((passed1 | passed2) == 0) return;
+  turned->passed1 = _mm_movemask_epi8(pass1);
+  turned->passed2 = _mm_movemask_epi8(pass2);
   // Pairs that fail read at offset 0, the centre pixels, and are not written.
   const __m128i offsets1 = _mm_and_si128(_mm_madd_epi16(sums1, w.offsets1), pass1);
   const __m128i offsets2 = _mm_and_si128(_mm_madd_epi16(sums2, w.offsets2), pass2);
-  alignas(16) int32_t offsets[16];
-  _mm_store_si128((__m128i*)&offsets[0], offsets1);
-  _mm_store_si128((__m128i*)&offsets[4], _mm_sub_epi32(_mm_setzero_si128(), offsets1));
-  _mm_store_si128((__m128i*)&offsets[8], offsets2);
-  _mm_store_si128((__m128i*)&offsets[12], _mm_sub_epi32(_mm_setzero_si128(), offsets2));
-  if (passed1) BlendPairsSse2(w, w.newCentre, w.newBelow, &offsets[0], &offsets[4], passed1, out1, mirrorOut1);
-  if (passed2) BlendPairsSse2(w, w.newBelow, w.newCentre, &offsets[8], &offsets[12], passed2, out2, mirrorOut2);
+  _mm_store_si128((__m128i*)&turned->offsets[0], offsets1);
+  _mm_store_si128((__m128i*)&turned->offsets[4], _mm_sub_epi32(_mm_setzero_si128(), offsets1));
+  _mm_store_si128((__m128i*)&turned->offsets[8], offsets2);
+  _mm_store_si128((__m128i*)&turned->offsets[12], _mm_sub_epi32(_mm_setzero_si128(), offsets2));
+}
+
+// The pixels of one step; out1 and out2 are the first pixels of its pairs,
+// mirrorOut1 and mirrorOut2 the lowest of their mirrors.
+SSE2_INLINE void BlendStepSse2(const Sse2Walk& w, const TurnedStepSse2& t, uint8_t* out1, uint8_t* mirrorOut1,
+                               uint8_t* out2, uint8_t* mirrorOut2) {
+  if (t.passed1) BlendPairsSse2(w, w.newCentre, w.newBelow, &t.offsets[0], &t.offsets[4], t.passed1, out1, mirrorOut1);
+  if (t.passed2) BlendPairsSse2(w, w.newBelow, w.newCentre, &t.offsets[8], &t.offsets[12], t.passed2, out2, mirrorOut2);
 }
 
 // The columns firstColumn ... endColumn - 1 of every row; y2Bias is the
@@ -193,25 +206,31 @@ static void BlendColumnsSse2(const WhirlFrame* f, int32_t firstColumn, int32_t e
   uint8_t* outMirror = outCentre - L - 3;  // the mirror of output offset k is at outMirror - k
   const __m128i step = _mm_set_epi16(4, 0, 4, 0, 4, 0, 4, 0);
 
+  // Each row in two passes: the turns of the whole row, then the pixels.
+  // Kept apart, the source addresses are ready long before their loads, and
+  // the processor has many scattered loads in flight at once.
+  TurnedStepSse2 row[(kSquareTableSize + 3) / 4];
   for (int32_t j = 0; j < cy; ++j) {
     const uint8_t* rings = f->distanceMap + j * cx;
     const int32_t i0 = firstColumn;
     __m128i coordinates01 = _mm_set_epi16(i0 + 1, j, i0 + 1, -j, i0, j, i0, -j);
     __m128i coordinates23 = _mm_set_epi16(i0 + 3, j, i0 + 3, -j, i0 + 2, j, i0 + 2, -j);
-    const int32_t row1 = L * j, row2 = -L * (j + 1);  // output offsets of pixel (cx, .) of each pair
+    int32_t steps = 0;
     for (int32_t i = i0; i < endColumn; i += 4) {
       const int32_t left = endColumn - i;
-      uint8_t* out1 = outCentre + row1 + 3 * i;
-      uint8_t* mirrorOut1 = outMirror - row1 - 3 * (i + 3);
-      uint8_t* out2 = outCentre + row2 + 3 * i;
-      uint8_t* mirrorOut2 = outMirror - row2 - 3 * (i + 3);
       if (left >= 4) {
-        StepSse2(w, coordinates01, coordinates23, rings + i, 4, out1, mirrorOut1, out2, mirrorOut2);
+        TurnStepSse2(w, coordinates01, coordinates23, rings + i, 4, &row[steps++]);
       } else {
-        StepSse2(w, coordinates01, coordinates23, rings + i, left, out1, mirrorOut1, out2, mirrorOut2);
+        TurnStepSse2(w, coordinates01, coordinates23, rings + i, left, &row[steps++]);
       }
       coordinates01 = _mm_add_epi16(coordinates01, step);
       coordinates23 = _mm_add_epi16(coordinates23, step);
+    }
+    const int32_t row1 = L * j, row2 = -L * (j + 1);  // output offsets of pixel (cx, .) of each pair
+    for (int32_t k = 0; k < steps; ++k) {
+      const int32_t i = i0 + 4 * k;
+      BlendStepSse2(w, row[k], outCentre + row1 + 3 * i, outMirror - row1 - 3 * (i + 3), outCentre + row2 + 3 * i,
+                    outMirror - row2 - 3 * (i + 3));
     }
   }
 }
