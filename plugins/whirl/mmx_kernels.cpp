@@ -66,9 +66,8 @@ struct TurnedVisitMmx {
 // floor(n q / 256) + floor(o (256 - q) / 256), as the weight tables give it.
 MMX_INLINE void BlendPixelMmx(const MmxWalk& w, const uint8_t* n, const uint8_t* o, int shift, uint8_t* out) {
   const __m64 zero = _mm_setzero_si64();
-  const __m64 sum =
-      _mm_add_pi16(_mm_srli_pi16(_mm_mullo_pi16(_mm_unpacklo_pi8(LoadWordMmx(n), zero), w.newLevel), 8),
-                   _mm_srli_pi16(_mm_mullo_pi16(_mm_unpacklo_pi8(LoadWordMmx(o), zero), w.oldLevel), 8));
+  const __m64 sum = _mm_add_pi16(_mm_srli_pi16(_mm_mullo_pi16(_mm_unpacklo_pi8(LoadWordMmx(n), zero), w.newLevel), 8),
+                                 _mm_srli_pi16(_mm_mullo_pi16(_mm_unpacklo_pi8(LoadWordMmx(o), zero), w.oldLevel), 8));
   const uint32_t pixel = LowWordMmx(_mm_packs_pu16(sum, sum)) >> shift;
   const uint16_t low = (uint16_t)pixel;
   memcpy(out, &low, sizeof low);
@@ -126,9 +125,9 @@ MMX_INLINE void BlendColumnsMmx(const WhirlFrame* f, int32_t firstColumn, int32_
       const int ring = rings[i];
       // (i c - j s, i s + j c) and (i s - j c, i c + j s), rounded and packed
       // to (X, Y, Y2, X2).
-      const __m64 turned = _mm_packs_pi32(
-          _mm_srai_pi32(_mm_add_pi32(_mm_madd_pi16(coordinates, w.coefficients1[ring]), w.round1), 14),
-          _mm_srai_pi32(_mm_add_pi32(_mm_madd_pi16(coordinates, w.coefficients2[ring]), w.round2), 14));
+      const __m64 turned =
+          _mm_packs_pi32(_mm_srai_pi32(_mm_add_pi32(_mm_madd_pi16(coordinates, w.coefficients1[ring]), w.round1), 14),
+                         _mm_srai_pi32(_mm_add_pi32(_mm_madd_pi16(coordinates, w.coefficients2[ring]), w.round2), 14));
       // All ones where 1 - limit <= value < limit; a pair passes when both
       // its lanes do.
       const __m64 passed = _mm_cmpeq_pi32(
@@ -144,12 +143,10 @@ MMX_INLINE void BlendColumnsMmx(const WhirlFrame* f, int32_t firstColumn, int32_
     for (int32_t i = firstColumn; i < endColumn; ++i) {
       const TurnedVisitMmx& visit = row[i - firstColumn];
       if (visit.passed[0]) {
-        BlendPairMmx(w, w.newCentre, w.newBelow, visit.offsets[0], outCentre + row1 + 3 * i,
-                     outMirror - row1 - 3 * i);
+        BlendPairMmx(w, w.newCentre, w.newBelow, visit.offsets[0], outCentre + row1 + 3 * i, outMirror - row1 - 3 * i);
       }
       if (visit.passed[1]) {
-        BlendPairMmx(w, w.newBelow, w.newCentre, visit.offsets[1], outCentre + row2 + 3 * i,
-                     outMirror - row2 - 3 * i);
+        BlendPairMmx(w, w.newBelow, w.newCentre, visit.offsets[1], outCentre + row2 + 3 * i, outMirror - row2 - 3 * i);
       }
     }
   }

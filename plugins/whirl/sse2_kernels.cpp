@@ -32,7 +32,7 @@
 
 namespace {
 struct Sse2Walk {
-  __m128i coefficients[128];     // per ring (s, c, c, s, c, s, s, c)
+  __m128i coefficients[128];      // per ring (s, c, c, s, c, s, s, c)
   __m128i limitHigh1, limitLow1;  // pair 1 lanes (X, Y)
   __m128i limitHigh2, limitLow2;  // pair 2 lanes (Y2, X2)
   __m128i offsets1, offsets2;     // byte offsets 3 X + L Y and L Y2 + 3 X2
@@ -84,8 +84,7 @@ SSE2_INLINE void StoreFourSse2(uint8_t* out, __m128i pixels) {
   const __m128i first = _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF);
   const __m128i second = _mm_set_epi32(0xFFFFFF, 0, 0xFFFFFF, 0);
   // Two pixels in the low six bytes of each half, then both halves together.
-  const __m128i halves =
-      _mm_or_si128(_mm_and_si128(pixels, first), _mm_srli_epi64(_mm_and_si128(pixels, second), 8));
+  const __m128i halves = _mm_or_si128(_mm_and_si128(pixels, first), _mm_srli_epi64(_mm_and_si128(pixels, second), 8));
   const __m128i packed = _mm_or_si128(_mm_move_epi64(halves), _mm_slli_si128(_mm_unpackhi_epi64(halves, halves), 6));
   _mm_storel_epi64((__m128i*)out, packed);
   const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
@@ -237,6 +236,4 @@ static void BlendColumnsSse2(const WhirlFrame* f, int32_t firstColumn, int32_t e
 
 SSE2_ENTRY void BlendSquareSse2(const WhirlFrame* f) { BlendColumnsSse2(f, 0, f->geometry->cy, 8191); }
 
-SSE2_ENTRY void BlendSidesSse2(const WhirlFrame* f) {
-  BlendColumnsSse2(f, f->geometry->cy, f->geometry->cx, 8192);
-}
+SSE2_ENTRY void BlendSidesSse2(const WhirlFrame* f) { BlendColumnsSse2(f, f->geometry->cy, f->geometry->cx, 8192); }

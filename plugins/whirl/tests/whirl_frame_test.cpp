@@ -14,8 +14,7 @@ const double kDegree = 3.14159265358979323846 / 180;
 
 size_t PixelAt(const WhirlWindow& w, int32_t u, int32_t v) { return (size_t)v * w.geometry.L + 3 * (size_t)u; }
 
-bool SamePixel(const WhirlWindow& w, const Picture& a, int32_t u, int32_t v, const Picture& b, int32_t su,
-               int32_t sv) {
+bool SamePixel(const WhirlWindow& w, const Picture& a, int32_t u, int32_t v, const Picture& b, int32_t su, int32_t sv) {
   const size_t p = PixelAt(w, u, v), s = PixelAt(w, su, sv);
   return a[p] == b[s] && a[p + 1] == b[s + 1] && a[p + 2] == b[s + 2];
 }

@@ -87,6 +87,7 @@ void SetUpEffectRun(const char* dll, int32_t width, int32_t height, EffectRun* r
   t.stopAtCall = 0;
   t.controlWord = 0x037F;
   t.recordFrames = 0;
+  t.stackResidue = -1;
 }
 
 }  // namespace
@@ -102,9 +103,8 @@ int main(int argc, char** argv) {
     WhirlFamily family;
     const char* name;  // as in the figures' names
     const char* dll;   // the DLL built to run it
-  } const families[] = {{kFpuFamily, "x87", WHIRL_FPU_DLL},
-                        {kMmxFamily, "mmx", WHIRL_MMX_DLL},
-                        {kSse2Family, "sse2", WHIRL_SSE2_DLL}};
+  } const families[] = {
+      {kFpuFamily, "x87", WHIRL_FPU_DLL}, {kMmxFamily, "mmx", WHIRL_MMX_DLL}, {kSse2Family, "sse2", WHIRL_SSE2_DLL}};
   EffectRun runs[kWhirlFamilyCount];
   std::vector<Figure> figures;
   for (const Family& f : families) {
@@ -123,11 +123,10 @@ int main(int argc, char** argv) {
     SetUpEffectRun(f.dll, width, height, run);
     if (run->whirl == NULL) return 1;
     const EffectFunction effect = EffectOf(run->whirl);
-    figures.push_back({Name((std::string("wine_") + f.name + "_effect_frame").c_str(), width, height),
-                       [run, effect] {
-                         PlayTransition(effect, run->window, run->oldPicture, run->newPicture, run->transition);
-                       },
-                       kEffectFrames, 0});
+    figures.push_back(
+        {Name((std::string("wine_") + f.name + "_effect_frame").c_str(), width, height),
+         [run, effect] { PlayTransition(effect, run->window, run->oldPicture, run->newPicture, run->transition); },
+         kEffectFrames, 0});
   }
   Measure(&figures, 8);
   for (const Figure& f : figures) printf("%s %.0f\n", f.name.c_str(), f.best);

@@ -49,6 +49,7 @@ struct Transition {
   int stopAtCall;                 // DexoDoEvents returns 1 on this call (from 1), 0 never
   uint16_t controlWord;           // the host's x87 control word during Effect
   int recordFrames;               // keep a copy of the destination at every DexoDoEvents
+  int stackResidue;               // -1: a plain call; 0, 4, 8, 12: the stack pointer modulo 16 at the call
 };
 
 struct Outcome {
