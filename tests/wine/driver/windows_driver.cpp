@@ -19,19 +19,39 @@ std::wstring Wide(const std::string& ansi) {
   return w;
 }
 
-Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder) {
+static Process StartWith(DWORD flags, const std::wstring& application, const std::wstring& commandLine,
+                         const std::wstring& folder) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::wstring line = commandLine;
   Process p;
-  if (CreateProcessW(application.c_str(), &line[0], 0, 0, FALSE, 0, 0, folder.empty() ? 0 : folder.c_str(), &si,
+  if (CreateProcessW(application.c_str(), &line[0], 0, 0, FALSE, flags, 0, folder.empty() ? 0 : folder.c_str(), &si,
                      &pi)) {
-    CloseHandle(pi.hThread);
+    if (flags & CREATE_SUSPENDED)
+      p.thread = pi.hThread;
+    else
+      CloseHandle(pi.hThread);
     p.handle = pi.hProcess;
     p.id = pi.dwProcessId;
   }
   return p;
+}
+
+Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder) {
+  return StartWith(0, application, commandLine, folder);
+}
+
+Process StartSuspended(const std::wstring& application, const std::wstring& commandLine,
+                       const std::wstring& folder) {
+  return StartWith(CREATE_SUSPENDED, application, commandLine, folder);
+}
+
+void Resume(Process& p) {
+  if (!p.thread) return;
+  ResumeThread(p.thread);
+  CloseHandle(p.thread);
+  p.thread = 0;
 }
 
 Process OfWindow(HWND window) {
@@ -205,6 +225,39 @@ std::string RegistryValue(const char* key, const char* name) {
   LONG r = RegQueryValueExA(h, name, 0, 0, (BYTE*)value, &size);
   RegCloseKey(h);
   return r == ERROR_SUCCESS ? std::string(value, strnlen(value, size)) : "<no value>";
+}
+
+}  // namespace driver
+
+namespace driver {
+
+// CurrentDirectory.DosPath lies in the parameters' reserved words 5 and 6.
+std::wstring CurrentFolderOf(const Process& p) {
+  RTL_USER_PROCESS_PARAMETERS params;
+  UNICODE_STRING folder;
+  std::wstring s;
+  if (!Parameters(p, &params)) return L"<unreadable>";
+  memcpy(&folder, &params.Reserved2[5], sizeof folder);
+  if (!ReadUnicode(p.handle, folder, &s)) return L"<unreadable>";
+  return s;
+}
+
+}  // namespace driver
+
+#include <tlhelp32.h>
+
+namespace driver {
+
+std::vector<std::string> ModulePathsOf(const Process& p) {
+  std::vector<std::string> paths;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, p.id);
+  if (snapshot == INVALID_HANDLE_VALUE) return paths;
+  MODULEENTRY32 module = {};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module))
+    paths.push_back(module.szExePath);
+  CloseHandle(snapshot);
+  return paths;
 }
 
 }  // namespace driver

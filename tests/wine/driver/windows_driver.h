@@ -17,10 +17,15 @@ std::wstring Wide(const std::string& ansi);  // code page 932 -> UTF-16
 struct Process {
   HANDLE handle = 0;
   DWORD id = 0;
+  HANDLE thread = 0;  // kept only while started suspended
 };
 
 // CreateProcessW with the given command line and current folder.
 Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder);
+// The same, suspended until Resume: lets two processes start at one instant.
+Process StartSuspended(const std::wstring& application, const std::wstring& commandLine,
+                       const std::wstring& folder);
+void Resume(Process& p);
 // Opens a process found through one of its windows.
 Process OfWindow(HWND window);
 // Waits for the end; returns the exit code, or -1 on a time-out.
@@ -56,4 +61,14 @@ std::string CopyTree(const std::string& from, const std::string& to);
 std::string RegistryValue(const char* key, const char* name);
 std::string ReadFileBytes(const std::string& path);
 
+}  // namespace driver
+
+namespace driver {
+// The current folder of another process, ending in a backslash.
+std::wstring CurrentFolderOf(const Process& p);
+}  // namespace driver
+
+namespace driver {
+// The full paths of the modules loaded in another process.
+std::vector<std::string> ModulePathsOf(const Process& p);
 }  // namespace driver
