@@ -46,6 +46,16 @@ awk '
       for (f = 1; f <= 3; ++f) ratio("32-bit " wine[f] " kernels / whole " wine[f] " Effect frame", "wine_" wine[f] "_kernels/" s, "wine_" wine[f] "_effect_frame/" s)
       ratio("32-bit MMX kernels / 32-bit frame copy", "wine_mmx_kernels/" s, "wine_frame_copy/" s)
     }
+    print "whole 32-bit Effect frames without the transition set-up (the 20th part of wine_effect_setup):"
+    for (k = 1; k <= 2; ++k) {
+      s = sizes[k]
+      for (f = 1; f <= 3; ++f) {
+        name = "wine_" wine[f] "_effect_frame/" s
+        if ((name in t) && ("wine_effect_setup/" s in t) && t["native_PixmanRotation/" s] > 0)
+          printf "  %-62s %6.2f\n", wine[f] " at " s ", to the native pixman rotation",
+            (t[name] - t["wine_effect_setup/" s] / 20) / t["native_PixmanRotation/" s]
+      }
+    }
     print "whole 32-bit Effect frames per second at 640 x 480:"
     for (f = 1; f <= 3; ++f) {
       name = "wine_" wine[f] "_effect_frame/640/480"

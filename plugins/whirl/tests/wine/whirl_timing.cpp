@@ -1,8 +1,9 @@
 // Timing under Wine of what the 32-bit whirl.dll runs: each family's kernels
 // per mid-transition frame (duration 1000, e = 500), a copy of one frame,
 // and whole Effect frames (kernels, tables, GdiFlush, BitBlt and
-// DexoDoEvents) through the DLL built for each family in this host. Prints
-// one "name nanoseconds" line per figure.
+// DexoDoEvents) through the DLL built for each family in this host, each the
+// 20th part of a transition of 20 frames, with the set-up of a transition
+// (timed alone) once in it. Prints one "name nanoseconds" line per figure.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -128,6 +129,18 @@ int main(int argc, char** argv) {
          [run, effect] { PlayTransition(effect, run->window, run->oldPicture, run->newPicture, run->transition); },
          kEffectFrames, 0});
   }
+  // The same transition with no frame: what the 20 frames above share
+  // (the host's pictures, the frame bitmap, the final copy).
+  EffectRun empty;
+  SetUpEffectRun(WHIRL_SSE2_DLL, width, height, &empty);
+  if (empty.whirl == NULL) return 1;
+  empty.transition.elapsed.assign(1, 1001);
+  const EffectFunction emptyEffect = EffectOf(empty.whirl);
+  figures.push_back({Name("wine_effect_setup", width, height),
+                     [&empty, emptyEffect] {
+                       PlayTransition(emptyEffect, empty.window, empty.oldPicture, empty.newPicture, empty.transition);
+                     },
+                     1, 0});
   Measure(&figures, 8);
   for (const Figure& f : figures) printf("%s %.0f\n", f.name.c_str(), f.best);
   return 0;
