@@ -174,6 +174,40 @@ TEST(WhirlDll, TheSse2FamilyTakesAStackAlignedTo4Bytes) {
   }
 }
 
+// The system as this program sees it through GetProcAddress: without
+// IsProcessorFeaturePresent (as the oldest systems), or with it saying no.
+enum ProcessorFeatures { kRealFeatures, kNoFeatureFunction, kNoFeatures };
+ProcessorFeatures features = kRealFeatures;
+FARPROC(WINAPI* systemGetProcAddress)(HMODULE, LPCSTR);  // the real one, while the import is patched
+
+BOOL WINAPI NoProcessorFeature(DWORD) { return FALSE; }
+
+FARPROC WINAPI SystemFunction(HMODULE module, LPCSTR name) {
+  const bool asked = HIWORD(name) != 0 && strcmp(name, "IsProcessorFeaturePresent") == 0;
+  if (asked && features == kNoFeatureFunction) return NULL;
+  if (asked && features == kNoFeatures) return (FARPROC)(void*)&NoProcessorFeature;
+  return systemGetProcAddress(module, name);
+}
+
+TEST(WhirlDll, TheSse2FamilyOnlyWhereTheSystemSavesItsRegisters) {
+  // The family choice as whirl.dll makes it at attach, here in this program.
+  HMODULE self = GetModuleHandleA(NULL);
+  systemGetProcAddress = &GetProcAddress;
+  ASSERT_TRUE(PatchImport(self, "kernel32.dll", "GetProcAddress", (void*)&SystemFunction));
+  const struct {
+    ProcessorFeatures features;
+    WhirlFamily fastest;
+  } cases[] = {{kRealFeatures, kSse2Family}, {kNoFeatureFunction, kMmxFamily}, {kNoFeatures, kMmxFamily}};
+  for (const auto& c : cases) {
+    features = c.features;
+    EXPECT_EQ(c.fastest, FastestWhirlFamily()) << "features " << c.features;
+    EXPECT_EQ(c.fastest == kSse2Family, WhirlFamilyRuns(kSse2Family)) << "features " << c.features;
+    EXPECT_TRUE(WhirlFamilyRuns(kMmxFamily));
+  }
+  features = kRealFeatures;
+  PatchImport(self, "kernel32.dll", "GetProcAddress", (void*)systemGetProcAddress);
+}
+
 TEST(WhirlDll, TheX87FamilyIgnoresTheHostsControlWord) {
   // 64-bit (the mingw default), 24-bit (as Direct3D leaves it), 53-bit, and
   // 64-bit rounding toward zero.

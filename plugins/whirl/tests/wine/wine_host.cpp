@@ -23,7 +23,8 @@ DWORD WINAPI HostClock() {
   return host.clock[read < host.clock.size() ? read : host.clock.size() - 1];
 }
 
-// Points one import of a loaded module at another function.
+}  // namespace
+
 int PatchImport(HMODULE module, const char* dllName, const char* function, void* replacement) {
   uint8_t* base = (uint8_t*)module;
   const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
@@ -46,6 +47,8 @@ int PatchImport(HMODULE module, const char* dllName, const char* function, void*
   }
   return 0;
 }
+
+namespace {
 const char* failingCall;
 FrameResources resources;
 
