@@ -14,21 +14,10 @@
 #define SSE2_ENTRY
 #endif
 
-// Both kernels walk the rows j = 0 ... cy - 1 and in each row their columns
-// i, four visits per step, and write two pairs per visit:
-//   pair 1: (cx + i, cy + j) from (cx + X, cy + Y) and its mirror
-//           (cx - 1 - i, cy - 1 - j) from (cx - 1 - X, cy - 1 - Y);
-//   pair 2: (cx + i, cy - 1 - j) from (cx + X2, cy - 1 + Y2) and its mirror
-//           (cx - 1 - i, cy + j) from (cx - 1 - X2, cy - Y2).
-// That is the side kernel's placement. The square kernel places its second
-// pair on the turned column instead: its pair for (cx + i, cy - 1 - j) comes
-// from the visit (j, i), which has the same ring (the distance map is
-// symmetric within the square). That visit's turned offsets are
-//   X2 = floor((i c + j s + 8192) / 16384) and
-//   Y2 = -floor((j c - i s + 8192) / 16384) = floor((i s - j c + 8191) / 16384),
-// the side kernel's sums with another rounding bias for Y2. So both kernels
-// are one walk, and every pixel stream runs along a row: four pixels that
-// all pass their test are written as 12 contiguous bytes.
+// The walk, the placement and the arithmetic are the MMX family's (see
+// mmx_kernels.cpp: one walk for both kernels, every pixel stream along a
+// row), here four visits per step: four pixels of a stream that all pass
+// their test are written as 12 contiguous bytes.
 
 namespace {
 struct Sse2Walk {
