@@ -4,7 +4,7 @@
 #include <string.h>
 
 // Every function of this file carries "Sse2" in its name: only such code may
-// hold SSE2 instructions. The helpers are inlined into the two entry points.
+// hold SSE2 instructions. The small helpers are always inlined.
 #define SSE2_INLINE static inline __attribute__((always_inline))
 #if defined(__i386__)
 // The host may call with the stack aligned to 4 bytes only; the kernels
