@@ -4,7 +4,7 @@
 #include <string.h>
 
 // Every function of this file carries "Mmx" in its name: only such code may
-// hold MMX instructions. The helpers are inlined into the entry points. Only
+// hold MMX instructions. The helpers are always inlined. Only
 // instructions of the first MMX processors are used.
 #define MMX_INLINE static inline __attribute__((always_inline))
 
