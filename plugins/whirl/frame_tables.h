@@ -25,9 +25,9 @@ struct FrameParameters {
   double B;      // base turn angle (likewise)
 };
 
-// The kernels fade by the level q itself; the weight tables
-// floor(v * q / 256) and floor(v * (256 - q) / 256) give the same bytes and
-// are built only where something reads them (BuildFadeTables).
+// The MMX and SSE2 kernels fade by the level q itself; the x87 kernels build
+// the weight tables floor(v * q / 256) and floor(v * (256 - q) / 256), which
+// give the same bytes, from q for themselves (BuildFadeTables).
 struct FrameTables {
   RingTable CosTable;
   RingTable SinTable;
