@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-FamilyCheck::FamilyCheck(const std::vector<KernelFamily>& families, bool checking, const WhirlWindow& window,
+FamilyCheck::FamilyCheck(const std::vector<WhirlFamily>& families, bool checking, const WhirlWindow& window,
                          const Picture& oldPicture, const Picture& newPicture, int32_t duration, int counterClockwise)
     : window_(window),
       oldPicture_(oldPicture),
@@ -11,26 +11,26 @@ FamilyCheck::FamilyCheck(const std::vector<KernelFamily>& families, bool checkin
       counterClockwise_(counterClockwise) {
   // Every frame buffer starts zeroed, as the plug-in's new DIB section does.
   runs_.reserve(families.size());
-  for (KernelFamily family : families) runs_.push_back({family, FilledPicture(window, 0)});
+  for (WhirlFamily family : families) runs_.push_back({family, FilledPicture(window, 0)});
   if (!checking) return;
   for (Run& run : runs_) {
     Picture& reference = references_[ArithmeticOf(run.family)];
     if (reference.empty()) reference = FilledPicture(window, 0);
-    comparisons_.push_back({KernelFamilyName(run.family),
-                            run.family == kX87Kernels ? "the reference of the x87 arithmetic"
+    comparisons_.push_back({PreviewFamilyName(run.family),
+                            run.family == kFpuFamily ? "the reference of the x87 arithmetic"
                                                       : "the reference of the integer arithmetic",
                             &run.frame, &reference, false, 0, 0, 0, PixelDifference()});
   }
   for (size_t a = 0; a < runs_.size(); ++a) {
     for (size_t b = a + 1; b < runs_.size(); ++b) {
-      comparisons_.push_back({KernelFamilyName(runs_[a].family), KernelFamilyName(runs_[b].family), &runs_[a].frame,
+      comparisons_.push_back({PreviewFamilyName(runs_[a].family), PreviewFamilyName(runs_[b].family), &runs_[a].frame,
                               &runs_[b].frame, ArithmeticOf(runs_[a].family) != ArithmeticOf(runs_[b].family), 0, 0,
                               0, PixelDifference()});
     }
   }
 }
 
-Picture& FamilyCheck::Frame(KernelFamily family) {
+Picture& FamilyCheck::Frame(WhirlFamily family) {
   for (Run& run : runs_) {
     if (run.family == family) return run.frame;
   }
@@ -44,7 +44,7 @@ void FamilyCheck::Draw(uint32_t elapsed) {
   }
   for (int arithmetic = kFpuFamily; arithmetic <= kMmxFamily; ++arithmetic) {
     if (references_[arithmetic].empty()) continue;
-    RenderReferenceFrame(arithmetic == kFpuFamily ? kX87Kernels : kMmxKernels, window_, elapsed, duration_,
+    RenderReferenceFrame((WhirlFamily)arithmetic, window_, elapsed, duration_,
                          counterClockwise_, oldPicture_, newPicture_, &references_[arithmetic]);
   }
 }

@@ -14,7 +14,7 @@ class FamilyCheck {
   // families that must be byte-equal: each family with the reference of its
   // arithmetic, and families of the same arithmetic with each other.
   // Families of different arithmetic differ by design; theirs are counted.
-  FamilyCheck(const std::vector<KernelFamily>& families, bool checking, const WhirlWindow& window,
+  FamilyCheck(const std::vector<WhirlFamily>& families, bool checking, const WhirlWindow& window,
               const Picture& oldPicture, const Picture& newPicture, int32_t duration, int counterClockwise);
   FamilyCheck(const FamilyCheck&) = delete;
   FamilyCheck& operator=(const FamilyCheck&) = delete;
@@ -24,7 +24,7 @@ class FamilyCheck {
   void Draw(uint32_t elapsed);
   void Compare();
   // Family f's frame buffer (f among the families given).
-  Picture& Frame(KernelFamily family);
+  Picture& Frame(WhirlFamily family);
 
   // One line per comparison; 1 when frames that must be byte-equal differ.
   int Report(std::string* text) const;
@@ -41,7 +41,7 @@ class FamilyCheck {
     PixelDifference difference;
   };
   struct Run {
-    KernelFamily family;
+    WhirlFamily family;
     Picture frame;
   };
 

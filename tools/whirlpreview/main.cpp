@@ -17,6 +17,7 @@
 #include "preview_options.h"
 #include "preview_output.h"
 #include "whirl_geometry.h"
+#include "whirl_kernels.h"
 #include "whirl_render.h"
 
 namespace {
@@ -66,26 +67,21 @@ class Progress {
 
 int Preview(const PreviewOptions& o) {
   // Which families draw, and which one's frames are written.
-  KernelFamily written = PluginFamilyHere();
+  WhirlFamily written = FastestWhirlFamily();
   if (o.family != kPluginsChoice && o.family != kChooseAll) {
-    written = o.family == kChooseX87 ? kX87Kernels : o.family == kChooseMmx ? kMmxKernels : kSse2Kernels;
-    if (!KernelFamilyBuilt(written)) {
-      return Fail(std::string("this whirlpreview has no ") + KernelFamilyName(written) + " family built");
-    }
-    if (!KernelFamilyRunsHere(written)) {
-      return Fail(std::string("this processor cannot run the ") + KernelFamilyName(written) + " family");
+    written = o.family == kChooseX87 ? kFpuFamily : o.family == kChooseMmx ? kMmxFamily : kSse2Family;
+    if (!WhirlFamilyRuns(written)) {
+      return Fail(std::string("this processor cannot run the ") + PreviewFamilyName(written) + " family");
     }
   }
-  std::vector<KernelFamily> families = {written};
+  std::vector<WhirlFamily> families = {written};
   std::vector<std::string> notChecked;
   if (o.family == kChooseAll) {
     families.clear();
-    for (int f = 0; f < kKernelFamilyCount; ++f) {
-      const KernelFamily family = (KernelFamily)f;
-      if (!KernelFamilyBuilt(family)) {
-        notChecked.push_back(std::string(KernelFamilyName(family)) + ": not built in this whirlpreview");
-      } else if (!KernelFamilyRunsHere(family)) {
-        notChecked.push_back(std::string(KernelFamilyName(family)) + ": this processor cannot run it");
+    for (int f = 0; f < kWhirlFamilyCount; ++f) {
+      const WhirlFamily family = (WhirlFamily)f;
+      if (!WhirlFamilyRuns(family)) {
+        notChecked.push_back(std::string(PreviewFamilyName(family)) + ": this processor cannot run it");
       } else {
         families.push_back(family);
       }
@@ -149,7 +145,7 @@ int Preview(const PreviewOptions& o) {
   if (o.outputKind == kNoOutput) {
     printf("%zu frames of %dx%d\n", total, width, height);
   } else {
-    printf("%zu frames of %dx%d, the %s family's written\n", total, width, height, KernelFamilyName(written));
+    printf("%zu frames of %dx%d, the %s family's written\n", total, width, height, PreviewFamilyName(written));
   }
   std::string report;
   const int differ = check.Report(&report);

@@ -2,26 +2,18 @@
 
 #include <string.h>
 
-#include "detect_mmx.h"
-#include "fpu_kernels.h"
-#include "mmx_kernels.h"
 #include "whirl_frame.h"
+#include "whirl_kernels.h"
 #include "x87_control.h"
 
-const char* KernelFamilyName(KernelFamily family) {
+const char* PreviewFamilyName(WhirlFamily family) {
   static const char* const names[] = {"x87", "mmx", "sse2"};
   return names[family];
 }
 
-int KernelFamilyBuilt(KernelFamily family) { return family != kSse2Kernels; }
+WhirlFamily ArithmeticOf(WhirlFamily family) { return family == kFpuFamily ? kFpuFamily : kMmxFamily; }
 
-int KernelFamilyRunsHere(KernelFamily family) { return family == kX87Kernels || DetectMmx(); }
-
-KernelFamily PluginFamilyHere() { return DetectMmx() ? kMmxKernels : kX87Kernels; }
-
-WhirlFamily ArithmeticOf(KernelFamily family) { return family == kX87Kernels ? kFpuFamily : kMmxFamily; }
-
-void RenderWhirlFrame(KernelFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
+void RenderWhirlFrame(WhirlFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
                       int counterClockwise, const Picture& oldPicture, const Picture& newPicture, Picture* frame) {
   FrameTables tables;
   WhirlFrame f;
@@ -31,18 +23,11 @@ void RenderWhirlFrame(KernelFamily family, const WhirlWindow& w, uint32_t elapse
   f.mmx = &w.mmx;
   SetFrameBuffers(&f, frame->data(), newPicture.data(), oldPicture.data());
   X87ControlScope doublePrecision(kX87Precision53, 1);
-  BuildFrameTables(elapsed, duration, counterClockwise, family != kX87Kernels, &tables);
-  if (family == kX87Kernels) {
-    BlendSquareFpu(&f);
-    BlendSidesFpu(&f);
-  } else {
-    BlendSquareMmx(&f);
-    BlendSidesMmx(&f);
-    ClearMmxState();
-  }
+  BuildFrameTables(elapsed, duration, counterClockwise, family, &tables);
+  RunWhirlKernels(family, &f);
 }
 
-void RenderReferenceFrame(KernelFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
+void RenderReferenceFrame(WhirlFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
                           int counterClockwise, const Picture& oldPicture, const Picture& newPicture,
                           Picture* frame) {
   FrameTables tables;

@@ -2,28 +2,22 @@
 #pragma once
 #include <stdint.h>
 
+#include "whirl_family.h"
 #include "whirl_test_support.h"
 
-enum KernelFamily { kX87Kernels, kMmxKernels, kSse2Kernels, kKernelFamilyCount };
-
-const char* KernelFamilyName(KernelFamily family);
-// 1 when this build has the family's kernels.
-int KernelFamilyBuilt(KernelFamily family);
-// 1 when this processor can run them.
-int KernelFamilyRunsHere(KernelFamily family);
-// The family whirl.dll would run on this processor.
-KernelFamily PluginFamilyHere();
-// The arithmetic a family is held to: x87 the floating-point one, the others
-// the integer one.
-WhirlFamily ArithmeticOf(KernelFamily family);
+// The family's name on the command line: x87, mmx, sse2.
+const char* PreviewFamilyName(WhirlFamily family);
+// The arithmetic a family is held to: x87 the floating-point one (the FPU
+// family's), MMX and SSE2 the integer one (the MMX family's).
+WhirlFamily ArithmeticOf(WhirlFamily family);
 
 // Draws the frame at `elapsed` ms into `frame`, which holds the frame before
 // it (pixels a frame skips keep their colour): the family's tables and
 // kernels, as whirl.dll makes one frame.
-void RenderWhirlFrame(KernelFamily family, const WhirlWindow& window, uint32_t elapsed, int32_t duration,
+void RenderWhirlFrame(WhirlFamily family, const WhirlWindow& window, uint32_t elapsed, int32_t duration,
                       int counterClockwise, const Picture& oldPicture, const Picture& newPicture, Picture* frame);
 // The same frame by the plain reference of the family's arithmetic.
-void RenderReferenceFrame(KernelFamily family, const WhirlWindow& window, uint32_t elapsed, int32_t duration,
+void RenderReferenceFrame(WhirlFamily family, const WhirlWindow& window, uint32_t elapsed, int32_t duration,
                           int counterClockwise, const Picture& oldPicture, const Picture& newPicture,
                           Picture* frame);
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A mid-transition frame of whirlpreview (native) equals, byte for byte, the
 # frame whirl.dll draws under Wine when its clock shows the same times.
-#   matches_whirl_dll.sh WINE_RUN FRAME_HOST.exe WHIRL.DLL WHIRL_FPU.DLL WHIRLPREVIEW
+#   matches_whirl_dll.sh WINE_RUN FRAME_HOST.exe WHIRL.DLL WHIRL_FPU.DLL WHIRL_MMX.DLL WHIRLPREVIEW
+# whirl.dll against whirlpreview's default family (both the fastest that
+# runs here), the DLLs built for one family against that family.
 # Exit code 77 (skipped) when the native whirlpreview has not been built.
 set -eu
-wine_run=$1 host=$2 whirl=$3 whirl_fpu=$4 preview=$5
+wine_run=$1 host=$2 whirl=$3 whirl_fpu=$4 whirl_mmx=$5 preview=$6
 if [ ! -x "$preview" ]; then
   echo "skipped: no native whirlpreview at $preview (build the native tree first)"
   exit 77
@@ -12,14 +14,16 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# case: size family dll options frame
+# case: size family (or "default") dll options frame
 check() {
   local size=$1 family=$2 dll=$3 options=$4 frame=$5 fps=30 duration=1000
+  local choice=(--family "$family")
+  [ "$family" = default ] && choice=()
   local dir=$work/$size-$family
   mkdir -p "$dir"
   convert -seed 1 -size "$size" xc: +noise Random "$dir/old.png"
   convert -seed 2 -size "$size" xc: +noise Random "$dir/new.png"
-  "$preview" "$dir/old.png" "$dir/new.png" --family "$family" --options "$options" \
+  "$preview" "$dir/old.png" "$dir/new.png" "${choice[@]}" --options "$options" \
     --duration $duration --fps $fps -o "$dir/frames/"
   convert "$dir/old.png" -type TrueColor BMP3:"$dir/old.bmp"
   convert "$dir/new.png" -type TrueColor BMP3:"$dir/new.bmp"
@@ -39,6 +43,7 @@ check() {
 }
 
 status=0
-check 640x480 mmx "$whirl" "" 15 || status=1
+check 640x480 default "$whirl" "" 15 || status=1
 check 641x481 x87 "$whirl_fpu" "l" 11 || status=1
+check 800x600 mmx "$whirl_mmx" "" 22 || status=1
 exit $status

@@ -5,6 +5,7 @@
 
 #include "frame_schedule.h"
 #include "picture_files.h"
+#include "whirl_kernels.h"
 #include "whirl_render.h"
 
 namespace {
@@ -23,12 +24,12 @@ struct Transition {
 };
 
 void BM_RenderFrame(benchmark::State& state) {
-  const KernelFamily family = (KernelFamily)state.range(0);
-  if (!KernelFamilyBuilt(family) || !KernelFamilyRunsHere(family)) {
-    state.SkipWithError("family not built or not run by this processor");
+  const WhirlFamily family = (WhirlFamily)state.range(0);
+  if (!WhirlFamilyRuns(family)) {
+    state.SkipWithError("this processor cannot run the family");
     return;
   }
-  state.SetLabel(KernelFamilyName(family));
+  state.SetLabel(PreviewFamilyName(family));
   Transition t;
   size_t k = 0;
   for (auto _ : state) {
@@ -38,12 +39,12 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RenderFrame)->DenseRange(kX87Kernels, kKernelFamilyCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)->DenseRange(kFpuFamily, kWhirlFamilyCount - 1)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeFrame(benchmark::State& state, const char* magick) {
   Magick::InitializeMagick(NULL);
   Transition t;
-  RenderWhirlFrame(PluginFamilyHere(), t.window, 500, 1000, 0, t.oldPicture, t.newPicture, &t.frame);
+  RenderWhirlFrame(FastestWhirlFamily(), t.window, 500, 1000, 0, t.oldPicture, t.newPicture, &t.frame);
   Magick::Image image = FrameImage(t.window, t.frame);
   if (std::string(magick) == "WEBP") image.defineValue("webp", "lossless", "true");
   for (auto _ : state) benchmark::DoNotOptimize(EncodeImage(image, magick).size());

@@ -20,6 +20,7 @@
 #include "frame_schedule.h"
 #include "picture_files.h"
 #include "preview_output.h"
+#include "whirl_kernels.h"
 #include "whirl_render.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ class WhirlpreviewRun : public testing::Test {
   }
 
   // The frames of the plug-in's family for the given times, then the final copy.
-  std::vector<Picture> PluginFrames(KernelFamily family, const WhirlWindow& w, const Picture& oldPicture,
+  std::vector<Picture> PluginFrames(WhirlFamily family, const WhirlWindow& w, const Picture& oldPicture,
                                     const Picture& newPicture, int32_t duration, int32_t fps, int counterClockwise) {
     std::vector<Picture> frames;
     Picture frame = FilledPicture(w, 0);
@@ -114,13 +115,13 @@ TEST_F(WhirlpreviewRun, FolderFramesAreThePluginsFrames) {
   const struct {
     int32_t width, height;
     const char* family;
-    KernelFamily kernels;
+    WhirlFamily kernels;
     const char* options;
     int32_t duration, fps;
   } cases[] = {
-      {64, 48, "mmx", kMmxKernels, "", 1000, 30},
-      {65, 49, "x87", kX87Kernels, "l", 500, 24},  // odd: the last column and top row stay black
-      {40, 40, "mmx", kMmxKernels, "left", 301, 10},
+      {64, 48, "mmx", kMmxFamily, "", 1000, 30},
+      {65, 49, "x87", kFpuFamily, "l", 500, 24},  // odd: the last column and top row stay black
+      {40, 40, "mmx", kMmxFamily, "left", 301, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.family);
@@ -162,7 +163,7 @@ TEST_F(WhirlpreviewRun, AnimationsReadBackAsAsked) {
   WhirlWindow w;
   MakeWhirlWindow(64, 48, &w);
   const std::vector<Picture> expected =
-      PluginFrames(PluginFamilyHere(), w, Fitted(oldPath, w), Fitted(newPath, w), 1000, 30, 0);
+      PluginFrames(FastestWhirlFamily(), w, Fitted(oldPath, w), Fitted(newPath, w), 1000, 30, 0);
   ASSERT_EQ(32u, expected.size());
 
   // GIF: every frame, in hundredths of a second adding up to the frame times.
@@ -222,7 +223,7 @@ TEST_F(WhirlpreviewRun, SheetHoldsTheAskedGrid) {
   WhirlWindow w;
   MakeWhirlWindow(64, 48, &w);
   const std::vector<Picture> expected =
-      PluginFrames(PluginFamilyHere(), w, Fitted(oldPath, w), Fitted(newPath, w), 1000, 30, 0);
+      PluginFrames(FastestWhirlFamily(), w, Fitted(oldPath, w), Fitted(newPath, w), 1000, 30, 0);
   const ToolRun run = Preview(oldPath + " " + newPath + " --sheet 7 -o " + (dir_ / "sheet.png").string());
   ASSERT_EQ(0, run.exitCode) << run.err;
   Magick::Image sheet((dir_ / "sheet.png").string());
@@ -380,6 +381,12 @@ TEST_F(WhirlpreviewRun, AllFamiliesAreChecked) {
       << run.out;
   EXPECT_NE(std::string::npos, run.out.find("mmx and the reference of the integer arithmetic: byte-equal in all 31"))
       << run.out;
+  if (WhirlFamilyRuns(kSse2Family)) {
+    EXPECT_NE(std::string::npos,
+              run.out.find("sse2 and the reference of the integer arithmetic: byte-equal in all 31"))
+        << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("mmx and sse2: byte-equal in all 31")) << run.out;
+  }
   EXPECT_NE(std::string::npos, run.out.find("x87 and mmx: ")) << run.out;
   EXPECT_NE(std::string::npos, run.out.find("by design")) << run.out;
   EXPECT_EQ(std::string::npos, run.out.find("DIFFER")) << run.out;

@@ -160,7 +160,7 @@ TEST(WhirlpreviewFamilies, CheckFindsTheFirstFrameAndPixelThatDiffer) {
   const Picture oldPicture = RandomPicture(w, 1), newPicture = RandomPicture(w, 2);
   const std::vector<uint32_t> times = TransitionFrameTimes(1000, 30);
   {
-    FamilyCheck check({kX87Kernels, kMmxKernels}, true, w, oldPicture, newPicture, 1000, 0);
+    FamilyCheck check({kFpuFamily, kMmxFamily}, true, w, oldPicture, newPicture, 1000, 0);
     for (uint32_t e : times) {
       check.Draw(e);
       check.Compare();
@@ -175,10 +175,10 @@ TEST(WhirlpreviewFamilies, CheckFindsTheFirstFrameAndPixelThatDiffer) {
   }
   // A wrong byte in frame 5 of the MMX family, in the centre pixel, which
   // every frame writes again.
-  FamilyCheck check({kX87Kernels, kMmxKernels}, true, w, oldPicture, newPicture, 1000, 1);
+  FamilyCheck check({kFpuFamily, kMmxFamily}, true, w, oldPicture, newPicture, 1000, 1);
   for (size_t k = 0; k < times.size(); ++k) {
     check.Draw(times[k]);
-    if (k == 5) check.Frame(kMmxKernels)[24 * w.geometry.L + 3 * 32 + 1] ^= 0x10;
+    if (k == 5) check.Frame(kMmxFamily)[24 * w.geometry.L + 3 * 32 + 1] ^= 0x10;
     check.Compare();
   }
   std::string report;
