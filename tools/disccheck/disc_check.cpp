@@ -57,6 +57,7 @@ bool FilledFrom(const std::string& message, const char* format, std::string* arg
   return true;
 }
 
+// path in code page 932: its bytes are what counts.
 std::string TooLong(const std::string& path, int limit) {
   return Format("it is %d bytes, %d more than the %d it may have", (int)path.size(), (int)path.size() - limit,
                 limit);
@@ -82,7 +83,7 @@ std::string Explain(const std::string& message) {
       {kMsgArrowExpected, [](const std::string&) { return "The arrow -> of a copy statement must stand here."; }},
       {kMsgValueTooLong,
        [](const std::string& keyword) {
-         return "The value of the " + keyword + " statement is longer than its field holds.";
+         return "The value of the " + Utf8(keyword) + " statement is longer than its field holds.";
        }},
       {kMsgKeyPathTooLong,
        [](const std::string&) {
@@ -91,34 +92,34 @@ std::string Explain(const std::string& message) {
                 TooLong(key, kLoggedTextLimit) + ".";
        }},
       {kMsgNoFileList0, [](const std::string&) { return "filelist0.txt is not in the installer's folder."; }},
-      {kMsgCannotOpen, [](const std::string& path) { return "The file " + path + " cannot be opened."; }},
+      {kMsgCannotOpen, [](const std::string& path) { return "The file " + Utf8(path) + " cannot be opened."; }},
       {kMsgCopyFailed, [](const std::string&) { return "A copy of this statement cannot be done."; }},
-      {kMsgPathTooLong, [](const std::string& path) { return "The path " + path + " is too long: " + TooLong(path, kPathSize - 1) + "."; }},
+      {kMsgPathTooLong, [](const std::string& path) { return "The path " + Utf8(path) + " is too long: " + TooLong(path, kPathSize - 1) + "."; }},
       {kMsgStartMenuFolderTooLong,
        [](const std::string& path) {
-         return "The Start-menu folder " + path + " is too long for its install-log line (" +
+         return "The Start-menu folder " + Utf8(path) + " is too long for its install-log line (" +
                 TooLong(path, kLoggedTextLimit) + "): no shortcut is made.";
        }},
       {kMsgShortcutTooLong,
        [](const std::string& path) {
-         return "The shortcut " + path + " is too long (" + TooLong(path, kPathSize - 1) + "): it is left out.";
+         return "The shortcut " + Utf8(path) + " is too long (" + TooLong(path, kPathSize - 1) + "): it is left out.";
        }},
       {kMsgTooManyShortcuts, [](const std::string&) { return "A file list may have at most five shortcut statements."; }},
       {kMsgFileListError,
        [](const std::string&) { return "A statement that begins with s or c must be a shortcut or change statement."; }},
       {kMsgFileListStringTooLong, [](const std::string&) { return "A string or word of a file list may have at most 259 bytes."; }},
       {kMsgSourceInaccessible,
-       [](const std::string& folder) { return "The source folder " + folder + " is not on the disc in the drive."; }},
+       [](const std::string& folder) { return "The source folder " + Utf8(folder) + " is not on the disc in the drive."; }},
       {kMsgSubfolders,
        [](const std::string&) { return "The source folder holds a subfolder, and the installer copies none."; }},
-      {kMsgTooManyFiles, [](const std::string& folder) { return "The source folder " + folder + " holds more than 65,536 files."; }},
-      {kMsgCannotReadFile, [](const std::string& path) { return "The file " + path + " cannot be read to its end."; }},
-      {kMsgCannotCreateFile, [](const std::string& path) { return "The file " + path + " cannot be written."; }},
+      {kMsgTooManyFiles, [](const std::string& folder) { return "The source folder " + Utf8(folder) + " holds more than 65,536 files."; }},
+      {kMsgCannotReadFile, [](const std::string& path) { return "The file " + Utf8(path) + " cannot be read to its end."; }},
+      {kMsgCannotCreateFile, [](const std::string& path) { return "The file " + Utf8(path) + " cannot be written."; }},
       {kMsgLogCannotCreate, [](const std::string&) { return "The install log cannot be written."; }},
   };
   for (const Known& k : known) {
     std::string argument;
-    if (FilledFrom(message, k.format, &argument)) return k.explain(Utf8(argument));
+    if (FilledFrom(message, k.format, &argument)) return k.explain(argument);
   }
   return "The installer ends here with this message.";
 }
@@ -303,6 +304,7 @@ void DiscCheck::ErrorBox(const std::string& text) {
   std::string file = file_;
   const char* buffer = buffer_;
   if (completing_ && offset < 0) Enter("install.txt", ScriptBuffer);
+  if (completing_ && offset >= 0) Enter(Format("filelist%d.txt", option_), FileListBuffer);
   Add(kError, offset, Utf8(text), Explain(text));
   file_ = file;
   buffer_ = buffer;
@@ -368,8 +370,14 @@ void DiscCheck::CheckInstallTxt() {
   Enter("install.txt", ScriptBuffer);
   endsWith_ = &report_->runEndsWith;
   memset(&InstallSettings, 0, sizeof InstallSettings);
-  if (!Guard(LoadInstallTxt)) ScriptBuffer[0] = 0;
-  for (const SettingStatement& statement : kSettingStatements) Guard([&] { ReadSettingStatement(statement); });
+  if (Guard(LoadInstallTxt)) {
+    for (const SettingStatement& statement : kSettingStatements) {
+      // A value cut off by its fatal end is not terminated: it is taken as empty.
+      if (!Guard([&] { ReadSettingStatement(statement); })) statement.value[0] = 0;
+    }
+  } else {
+    ScriptBuffer[0] = 0;
+  }
   // As the main dialog opens: the record key and the caption must fit their log lines.
   Guard(BuildRecordKeyPaths);
   if (!RecordKeyPath[0]) snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", InstallSettings.bland, InstallSettings.title);
@@ -379,7 +387,7 @@ void DiscCheck::CheckInstallTxt() {
 int DiscCheck::Run() {
   // As the dialog opens: the source paths, the default destination, the
   // notes and every list's header.
-  Enter("", 0);
+  Enter("filelist0.txt", 0);
   Guard([&] { OpenOptionsDialog(*this); });
   // Start with the default destination and this option, as the dialog's
   // Start does it once the user has agreed to the folder.
@@ -594,7 +602,7 @@ void DiscCheck::Check() {
   // The options dialog as it opens: the list of options, each list's header.
   std::string dialogEnds;
   endsWith_ = &dialogEnds;
-  Enter("", 0);
+  Enter("filelist0.txt", 0);
   Guard([&] { OpenOptionsDialog(*this); });
   endsWith_ = 0;
   if (report_->runEndsWith.empty()) report_->runEndsWith = dialogEnds;
