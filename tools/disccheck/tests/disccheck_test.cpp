@@ -189,7 +189,7 @@ namespace {
 // The interpreter is to refuse a destination that leaves the installation
 // folder, at the statement itself; enabled once it does.
 TEST(DiscCheck, DISABLED_DestinationOutsideTheInstallationEndsAtItsStatement) {
-  for (const char* destination : {"..\\\\x", "a\\\\.\\\\b", "C:\\\\x", "\\\\x"}) {
+  for (const char* destination : {"..\\x", "a\\.\\b", "C:\\x", "\\x"}) {
     SCOPED_TRACE(destination);
     Discs discs;
     discs.Write(Apply(CleanDisc(), {{"filelist0.txt",
