@@ -1,5 +1,8 @@
 #include "broken_discs.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 std::string Le(unsigned v, int bytes) {
@@ -41,6 +44,22 @@ DiscFiles CleanDisc() {
       {"data/game.exe", "MZ"},
       {"data/readme.txt", "read me\r\n"},
   };
+}
+
+DiscFiles SampleDisc(const std::string& sampleFolder) {
+  static const char* const kFiles[] = {"install.txt", "comment.txt", "filelist0.txt", "filelist1.txt", "installer.bmp",
+                                       "game/scenario.txt", "game/voice.dat", "disc2/disc2.id",
+                                       "disc2/movie/opening.dat"};
+  DiscFiles files;
+  for (const char* f : kFiles) {
+    std::string path = f;
+    std::string from = sampleFolder + (path.compare(0, 6, "disc2/") == 0 ? "/" : "/disc1/") + path;
+    std::ifstream in(from.c_str(), std::ios::binary);
+    files[path] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  files["installer.exe"] = "MZ";
+  files["game/asagi.exe"] = "MZ game";
+  return files;
 }
 
 DiscFiles Apply(DiscFiles files, const std::vector<DiscChange>& changes) {

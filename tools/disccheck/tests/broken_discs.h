@@ -33,5 +33,8 @@ struct BrokenDisc {
 DiscFiles CleanDisc();
 std::vector<BrokenDisc> BrokenDiscs();
 DiscFiles Apply(DiscFiles files, const std::vector<DiscChange>& changes);
+// The sample disc as pressed, read from the repository's sample folder,
+// with stand-ins for the installer and the game's program.
+DiscFiles SampleDisc(const std::string& sampleFolder);
 // A 24-bit bottom-up Windows bitmap file of the size, grey.
 std::string Bitmap(int width, int height);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "broken_discs.h"
@@ -202,6 +203,32 @@ TEST(DiscCheck, DISABLED_DestinationOutsideTheInstallationEndsAtItsStatement) {
     EXPECT_EQ(report.diagnostics[0].message, message) << Describe(report);
     EXPECT_EQ(report.diagnostics[0].line, 3);
     EXPECT_EQ(report.options[0].endsWith, message);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The reports that the Windows build must give word for word as well (its
+// Wine test reads the same files).
+TEST(DiscCheckProgram, ReportsAreTheRecordedOnes) {
+  std::vector<BrokenDisc> table = BrokenDiscs();
+  for (const char* name : {"sample", "header without its comma", "source folder missing"}) {
+    SCOPED_TRACE(name);
+    Discs discs;
+    DiscFiles files = SampleDisc(DEXO_SAMPLE_DIR);
+    for (const BrokenDisc& b : table)
+      if (b.name == std::string(name)) files = Apply(CleanDisc(), b.changes);
+    discs.Write(files);
+    std::string out;
+    RunDisccheck("--plan " + discs.First() + " " + discs.Second(), &out);
+    std::string file = std::string(DEXO_REPORTS_DIR) + "/" + name + ".txt";
+    // DEXO_RECORD_REPORTS=1 records them anew, to be read over before they are committed.
+    if (getenv("DEXO_RECORD_REPORTS")) std::ofstream(file, std::ios::binary) << out;
+    std::ifstream in(file, std::ios::binary);
+    std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(out, recorded) << "recorded in " << file;
   }
 }
 
