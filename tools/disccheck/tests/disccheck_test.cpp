@@ -233,3 +233,25 @@ TEST(DiscCheckProgram, ReportsAreTheRecordedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiscCheck, AFolderOfMoreThan65536FilesEndsTheCopy) {
+  Discs discs;
+  discs.Write(CleanDisc());
+  std::string many = discs.First() + "/data/";
+  for (int i = 0; i < 65536; ++i) {
+    FILE* f = fopen((many + std::to_string(i)).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
+  CheckReport report = discs.Check();
+  std::string message = Utf8("コピー元フォルダ\"D:\\data\\\"のファイルが多すぎます（65536個まで）。");
+  ASSERT_EQ(report.options.size(), 1u);
+  EXPECT_EQ(report.options[0].endsWith, message) << Describe(report);
+  ASSERT_FALSE(report.diagnostics.empty());
+  EXPECT_EQ(report.diagnostics[0].message, message);
+  EXPECT_EQ(report.diagnostics[0].line, 2);
+}
+
+}  // namespace
