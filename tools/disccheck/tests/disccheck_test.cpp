@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -252,6 +253,26 @@ TEST(DiscCheck, AFolderOfMoreThan65536FilesEndsTheCopy) {
   ASSERT_FALSE(report.diagnostics.empty());
   EXPECT_EQ(report.diagnostics[0].message, message);
   EXPECT_EQ(report.diagnostics[0].line, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A file the disc lists but that cannot be opened: a link to nowhere.
+TEST(DiscCheck, AFileThatCannotBeOpenedEndsTheInstallationAtItsStatement) {
+  Discs discs;
+  discs.Write(CleanDisc());
+  ASSERT_EQ(symlink("/nonexistent/disccheck", (discs.First() + "/data/lost.dat").c_str()), 0);
+  CheckReport report = discs.Check();
+  std::string message = Utf8("ファイルのコピーが正常に行われませんでした。");
+  ASSERT_EQ(report.options.size(), 1u);
+  EXPECT_EQ(report.options[0].endsWith, message) << Describe(report);
+  EXPECT_EQ(report.errors, 1) << Describe(report);
+  ASSERT_FALSE(report.diagnostics.empty());
+  EXPECT_EQ(report.diagnostics[0].message, message);
+  EXPECT_EQ(report.diagnostics[0].line, 2);
+  EXPECT_NE(report.diagnostics[0].explanation.find("D:\\data\\lost.dat cannot be opened"), std::string::npos);
 }
 
 }  // namespace
