@@ -207,7 +207,10 @@ PathState CheckWorld::TestPath(const char* path) {
     return kPathExists;
   }
   if (where == kOnDisc) return ResolveOnDisc(disc_, parts, &host, &folder) ? kPathExists : kPathMissing;
-  if (where == kOnDriveC) return installed_.count(Folded(parts)) ? kPathExists : kPathMissing;
+  if (where == kOnDriveC) {
+    lastLookedFor_ = path;
+    return installed_.count(Folded(parts)) ? kPathExists : kPathMissing;
+  }
   return kPathMissing;
 }
 
@@ -233,7 +236,7 @@ FileStream* CheckWorld::Open(const char* path, OpenMode mode) {
   if (existing == installed_.end()) {
     existing = installed_.emplace(key, Installed{"C:\\" + Joined(parts, "\\"), false, false, 0, ""}).first;
   } else if (mode == kOpenWrite && existing->second.copied && copying_) {
-    observer_->FileWrittenAgain(existing->second.path);
+    observer_->FileWrittenAgain(existing->second.path, "C:\\" + Joined(parts, "\\"));
   }
   if (mode == kOpenWrite) {
     existing->second.bytes = 0;
@@ -334,7 +337,7 @@ FolderSearch* CheckWorld::FindFirst(const char* pattern, FoundEntry* entry) {
   std::string once = std::to_string(disc_) + ":" + Folded(parts);
   if (!listedForCopy_[once]) {
     listedForCopy_[once] = true;
-    observer_->FolderListed(folderPath, listing->entries);
+    observer_->FolderListed(folderPath, listing->entries, lastLookedFor_);
   }
   if (search->entries.empty()) {
     delete search;
@@ -434,6 +437,7 @@ int CheckWorld::SetValue(StoreKey key, const char* name, unsigned type, const vo
 
 int CheckWorld::CreateShortcut(const char* path, const char* target, const char* workingFolder) {
   plan_.shortcuts.push_back(PlanShortcut{path, target, workingFolder});
+  observer_->ShortcutMade(path);
   // The link object saves its file where its folder exists.
   FileStream* file = Open(path, kOpenWrite);
   if (file) Close(file);

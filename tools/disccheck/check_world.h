@@ -31,11 +31,14 @@ class CheckObserver {
   virtual void NoNextDisc(const std::string& prompt) = 0;
   // The probe after OK: whether it is on the disc taken out and on the one put in.
   virtual void Probe(const std::string& path, bool onCurrent, bool onNext, int nextDisc) = 0;
-  // A disc folder listed for a copy, once per folder and disc.
-  virtual void FolderListed(const std::string& path, const std::vector<HostEntry>& entries) = 0;
+  // A disc folder listed for a copy, once per folder and disc, with the
+  // folder on C: it is copied into (the last one the copy looked for).
+  virtual void FolderListed(const std::string& path, const std::vector<HostEntry>& entries,
+                            const std::string& destination) = 0;
   virtual void FolderCreated(const std::string& path) = 0;
-  // A file of the installation written a second time.
-  virtual void FileWrittenAgain(const std::string& path) = 0;
+  // A file of the installation copied a second time: its first name, the new one.
+  virtual void FileWrittenAgain(const std::string& first, const std::string& again) = 0;
+  virtual void ShortcutMade(const std::string& path) = 0;
   virtual void ControlFileOpened(const std::string& name) = 0;
   // A file copy the progress window could not start: the window would wait.
   virtual void CopyNotStarted(const std::string& source) = 0;
@@ -169,6 +172,7 @@ class CheckWorld : public FileSystem,
   int disc_ = 0;
   bool probeDue_ = false;
   bool copying_ = false;  // inside the progress window's copy
+  std::string lastLookedFor_;  // the last path on C: tested
   std::map<std::string, Listing> listings_;       // host folder -> entries
   std::map<std::string, bool> listedForCopy_;     // disc + folded folder
   std::map<std::string, Installed> installed_;    // folded path on C: -> entry

@@ -154,11 +154,19 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   void OtherBox(const std::string& text, const std::string& title) override;
   void NoNextDisc(const std::string& prompt) override;
   void Probe(const std::string& path, bool onCurrent, bool onNext, int nextDisc) override;
-  void FolderListed(const std::string& path, const std::vector<HostEntry>& entries) override;
+  void FolderListed(const std::string& path, const std::vector<HostEntry>& entries,
+                    const std::string& destination) override;
   void FolderCreated(const std::string& path) override;
-  void FileWrittenAgain(const std::string& path) override {
-    Add(kWarning, statement_, "", "The file " + Utf8(path) + " is copied a second time: the later copy replaces the earlier.");
+  void FileWrittenAgain(const std::string& first, const std::string& again) override {
+    if (caseTwinsAt_.count(statement_)) return;  // the listing has said so already
+    if (first == again)
+      Add(kWarning, statement_, "", "The file " + Utf8(again) + " is copied a second time: the later copy replaces the earlier.");
+    else
+      Add(kError, statement_, "",
+          "The files " + Utf8(first) + " and " + Utf8(again) +
+              " differ only in case: Windows holds one of them only, and the later replaces the earlier.");
   }
+  void ShortcutMade(const std::string& path) override;
   void ControlFileOpened(const std::string& name) override {
     if (strncmp(name.c_str(), "filelist", 8) == 0) Enter(name, FileListBuffer);
   }
@@ -193,6 +201,7 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
     buffer_ = buffer;
     statement_ = -1;
   }
+  void EnterShortcutPlace(const std::string& text);
   void Add(Severity severity, int offset, const std::string& message, const std::string& explanation);
   bool Guard(const std::function<void()>& f);
   void Fatal(const std::string& text, int offset);
@@ -208,11 +217,13 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   CheckReport* report_;
   CheckWorld world_;
   std::set<std::string> seen_;
+  std::set<int> caseTwinsAt_;  // statements whose source folder holds names that differ only in case
 
   std::string file_;  // the control file being read, code page 932
   const char* buffer_ = 0;
   int statement_ = -1;  // offset in buffer_ of the statement being carried out
   std::string fatalText_;
+  std::function<std::string(const std::string&)> explain_ = Explain;
   int faultOffset_ = -1;
   bool faultInText_ = false;
 
@@ -251,7 +262,7 @@ void DiscCheck::Add(Severity severity, int offset, const std::string& message, c
 
 void DiscCheck::Fatal(const std::string& text, int offset) {
   std::string message = Utf8(text);
-  Add(kError, offset, message, Explain(text));
+  Add(kError, offset, message, explain_(text));
   if (endsWith_ && endsWith_->empty()) *endsWith_ = message;
 }
 
@@ -288,26 +299,34 @@ int DiscCheck::Resync(int from) const {
   return -1;
 }
 
-void DiscCheck::ErrorBox(const std::string& text) {
-  int offset = -1;
-  std::string argument;
-  if (completing_ && FilledFrom(text, kMsgShortcutTooLong, &argument)) {
-    // Which shortcut statement made it: the box names its file or its target.
-    for (int i = 0; i < kShortcutCount && i < (int)shortcutPlaces_.size(); ++i) {
-      const ShortcutEntry& e = ShortcutTable[i];
-      if (!e.name[0]) continue;
-      if (argument.find(std::string("\\") + e.name + ".lnk") != std::string::npos ||
-          argument.find(std::string("\\") + e.target) != std::string::npos)
-        offset = shortcutPlaces_[i];
+// Which shortcut statement a path or text of the completion comes from (it
+// names the shortcut's file or target); else the main shortcut's install.txt.
+void DiscCheck::EnterShortcutPlace(const std::string& text) {
+  for (int i = 0; i < kShortcutCount && i < (int)shortcutPlaces_.size(); ++i) {
+    const ShortcutEntry& e = ShortcutTable[i];
+    if (!e.name[0]) continue;
+    if (text.find(std::string("\\") + e.name + ".lnk") != std::string::npos ||
+        text.find(std::string("\\") + e.target) != std::string::npos) {
+      Enter(Format("filelist%d.txt", option_), FileListBuffer);
+      statement_ = shortcutPlaces_[i];
+      return;
     }
   }
-  std::string file = file_;
-  const char* buffer = buffer_;
-  if (completing_ && offset < 0) Enter("install.txt", ScriptBuffer);
-  if (completing_ && offset >= 0) Enter(Format("filelist%d.txt", option_), FileListBuffer);
-  Add(kError, offset, Utf8(text), Explain(text));
-  file_ = file;
-  buffer_ = buffer;
+  Enter("install.txt", ScriptBuffer);
+}
+
+void DiscCheck::ErrorBox(const std::string& text) {
+  std::string argument;
+  if (completing_) EnterShortcutPlace(FilledFrom(text, kMsgShortcutTooLong, &argument) ? argument : "");
+  Add(kError, statement_, Utf8(text), Explain(text));
+}
+
+void DiscCheck::ShortcutMade(const std::string& path) {
+  EnterShortcutPlace(path);
+  std::vector<std::string> parts = PathParts(path);
+  std::string fault = parts.empty() ? "" : WindowsNameFault(parts.back(), true);
+  if (!fault.empty())
+    Add(kError, statement_, "", "The shortcut " + Utf8(path) + " cannot be saved by Windows: " + fault + ".");
 }
 
 void DiscCheck::OtherBox(const std::string&, const std::string& title) {
@@ -334,14 +353,22 @@ void DiscCheck::Probe(const std::string& path, bool onCurrent, bool onNext, int 
                nextDisc + 1));
 }
 
-void DiscCheck::FolderListed(const std::string& path, const std::vector<HostEntry>& entries) {
+void DiscCheck::FolderListed(const std::string& path, const std::vector<HostEntry>& entries,
+                             const std::string& destination) {
   std::map<std::string, std::string> byFolded;
   std::string where = Format("disc %d: ", world_.disc() + 1) + Utf8(path);
   for (const HostEntry& e : entries) {
+    // Every file's destination, not only the first the copy stops at.
+    std::string installed = destination + e.name;
+    if (!e.folder && installed.size() >= kPathSize) {
+      std::string message = Format(kMsgPathTooLong, installed.c_str());
+      Add(kError, statement_, Utf8(message), Explain(message));
+    }
     std::string fault = WindowsNameFault(e.name, e.inCodePage);
     if (!fault.empty())
       Add(kError, statement_, "", "The name " + where + e.host + " cannot be held by Windows: " + fault + ".");
     auto twin = byFolded.emplace(FoldedName(e.name), e.host);
+    if (!twin.second) caseTwinsAt_.insert(statement_);
     if (!twin.second)
       Add(kError, statement_, "",
           "The names " + where + twin.first->second + " and " + e.host +
@@ -379,7 +406,14 @@ void DiscCheck::CheckInstallTxt() {
     ScriptBuffer[0] = 0;
   }
   // As the main dialog opens: the record key and the caption must fit their log lines.
+  explain_ = [](const std::string& text) {
+    std::string keyword;
+    if (!FilledFrom(text, kMsgValueTooLong, &keyword)) return Explain(text);
+    return "The caption must fit an install-log line behind its marker: " +
+           TooLong(InstallSettings.caption, kLoggedTextLimit) + ".";
+  };
   Guard(BuildRecordKeyPaths);
+  explain_ = Explain;
   if (!RecordKeyPath[0]) snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", InstallSettings.bland, InstallSettings.title);
   endsWith_ = 0;
 }
@@ -449,8 +483,8 @@ void DiscCheck::RunStatements() {
       if (result < 0) {
         if (text[start] != 0)
           Add(kWarning, start, "",
-              "The list ends here: a statement begins with a quote, \"shortcut\" or \"change\", so nothing from here "
-              "on is read.");
+              "The list ends here, as a statement must begin with a quote, \"shortcut\" or \"change\": nothing from "
+              "here on is read.");
         return;
       }
       if (result == 0) {
@@ -526,6 +560,7 @@ void DiscCheck::CheckOption(int number) {
   GameExePath[0] = 0;
   memset(&FileListRun, 0, sizeof FileListRun);
   shortcutPlaces_.clear();
+  caseTwinsAt_.clear();
   directXOffered_ = completing_ = false;
   option_ = number;
   endsWith_ = &result.endsWith;

@@ -276,3 +276,26 @@ TEST(DiscCheck, AFileThatCannotBeOpenedEndsTheInstallationAtItsStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copy ends at the first file whose destination is too long; the check
+// names every one.
+TEST(DiscCheck, EveryDestinationTooLongIsNamed) {
+  Discs discs;
+  std::string sub(225, 'd');
+  discs.Write(Apply(CleanDisc(), {{"filelist0.txt", "\"標準\", 1, \"" + sub + "\\\\game.exe\"\n\"data\" -> \"" + sub + "\"\n", false}}));
+  CheckReport report = discs.Check();
+  std::string folder = "C:\\Program Files\\Brand\\Test\\" + sub + "\\";
+  std::vector<std::string> found;
+  for (const Diagnostic& d : report.diagnostics)
+    if (d.line == 2) found.push_back(d.message + " / " + d.explanation);
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       Utf8("パス\"" + folder + "game.exe\"が長すぎます。") + " / The path " + folder +
+                           "game.exe is too long: it is 262 bytes, 3 more than the 259 it may have.",
+                       Utf8("パス\"" + folder + "readme.txt\"が長すぎます。") + " / The path " + folder +
+                           "readme.txt is too long: it is 264 bytes, 5 more than the 259 it may have."}))
+      << Describe(report);
+}
+
+}  // namespace
