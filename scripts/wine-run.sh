@@ -8,6 +8,7 @@
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
 #   DEXO_DISC_SOURCE=DIR    fill drive D: with a copy of DIR
 #   DEXO_WINE_WAIT=1        wait for every process the program started to end
+#   DEXO_WINE_DLL_OVERRIDES more WINEDLLOVERRIDES entries, e.g. comctl32=n,b
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${DEXO_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dexo-wine}
@@ -16,7 +17,7 @@ template=$cache/template-$version
 
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=${DEXO_WINE_DLL_OVERRIDES:+;$DEXO_WINE_DLL_OVERRIDES}"
 
 make_template() {
   mkdir -p "$cache"

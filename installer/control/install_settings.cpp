@@ -35,6 +35,17 @@ int FindStatement(const char* keyword, char* out, int outSize) {
       while (*p != '\n' && *p != 0) ++p;
       if (*p == 0) return 0;
       ++p;
+    } else if (c == '"') {
+      // A quoted value is passed over whole, so a keyword inside it is no
+      // statement. It ends at its closing quote or, as the value reader
+      // stops there, at the end of its line. Bytes right behind the closing
+      // quote still belong to the value's word.
+      ++p;
+      while (*p != '"' && *p != '\n' && *p != 0) ++p;
+      if (*p == '"') {
+        ++p;
+        while (*p != 0 && *p != ' ' && *p != '\t' && *p != '\n' && *p != ',') ++p;
+      }
     } else if (c == ',') {
       // A comma inside an earlier value would end an empty word and stop the
       // scan from moving on: step over it.

@@ -13,3 +13,10 @@ ShortcutEntry ShortcutTable[kShortcutCount];
 void* ModuleInstance;
 WindowHandle MainDialogWindow;
 WindowHandle OptionsDialogWindow;
+
+void EmptyShortcutTable() {
+  for (ShortcutEntry& entry : ShortcutTable) {
+    entry.name[0] = 0;
+    entry.target[0] = 0;
+  }
+}

@@ -25,6 +25,8 @@ struct ShortcutEntry {
   char target[kPathSize];
 };
 extern ShortcutEntry ShortcutTable[kShortcutCount];
+// Every name and target empty: at process start and before each installation.
+void EmptyShortcutTable();
 
 extern void* ModuleInstance;
 extern WindowHandle MainDialogWindow;

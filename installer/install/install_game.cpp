@@ -74,6 +74,8 @@ static void CreateStartMenuEntries(const char* programs) {
 }
 
 int InstallGame() {
+  // Shortcuts of an earlier installation in this run are not this one's.
+  EmptyShortcutTable();
   if (!CurrentOptionsDialog().Run()) return 0;
 
   char line[kPathSize + 1];

@@ -17,6 +17,7 @@
 #include "resources.h"
 #include "script_reader.h"
 #include "text_file.h"
+#include "user_interface.h"
 
 static char Notes[kNotesSize + 1];
 
@@ -160,30 +161,45 @@ static int Ask(OptionsDialogView& view, const char* format, const char* folder, 
   return Ui().MessageBox(view.Window(), text, title, kMbYesNo) == kIdYes;
 }
 
-void StartInstallation(OptionsDialogView& view) {
+// Steps of Start up to the user's agreement: 1 with the confirmed folder in
+// candidate, 0 when the dialog goes back to the user.
+static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* option) {
   view.GetItemText(IDC_DESTINATION, InstallFolder, kPathSize);
   if (InstallFolder[0] == 0 || InstallFolder[1] != ':') {
     Ui().MessageBox(view.Window(), kMsgNotAbsolute, kTitleInstallError, kMbOk);
-    return;
+    return 0;
   }
   // Refused whole before anything is made: the folder, and the log in it,
   // must fit a path buffer.
-  char candidate[kPathSize * 2];
-  snprintf(candidate, sizeof candidate, "%s%s\\", InstallFolder, InstallSettings.title);
+  char joined[kPathSize * 2];
+  snprintf(joined, sizeof joined, "%s%s\\", InstallFolder, InstallSettings.title);
   char logPath[kPathSize * 2 + 16];
-  snprintf(logPath, sizeof logPath, "%sinstlog.txt", candidate);
+  snprintf(logPath, sizeof logPath, "%sinstlog.txt", joined);
   if (strlen(logPath) >= kPathSize) {
-    Refuse(view, kMsgPathTooLong, strlen(candidate) >= kPathSize ? candidate : logPath);
-    return;
+    Refuse(view, kMsgPathTooLong, strlen(joined) >= kPathSize ? joined : logPath);
+    return 0;
   }
-  int option = view.SelectedOption();
+  memcpy(candidate, joined, strlen(joined) + 1);
+  *option = view.SelectedOption();
   if (!PathExists(candidate)) {
-    if (!Ask(view, kMsgAskCreateFolder, candidate, kTitleCreateFolderConfirm)) return;
+    if (!Ask(view, kMsgAskCreateFolder, candidate, kTitleCreateFolderConfirm)) return 0;
     if (!CreatePath(candidate)) {
       Refuse(view, kMsgCreateFolderFailed, candidate);
-      return;
+      return 0;
     }
-  } else if (!Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm)) {
+    return 1;
+  }
+  return Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm);
+}
+
+void StartInstallation(OptionsDialogView& view) {
+  // No input while the installation asks, copies and completes, as for a
+  // modal box; a refusal gives the dialog back.
+  view.EnableInput(0);
+  char candidate[kPathSize];
+  int option = 0;
+  if (!ConfirmInstallFolder(view, candidate, &option)) {
+    view.EnableInput(1);
     return;
   }
 
@@ -203,4 +219,19 @@ void StartInstallation(OptionsDialogView& view) {
   CreateInstallLog(InstallLogPath);
   if (!RunFileList(view.Window())) ReportFatal(kMsgCopyFailed);
   view.End(1);
+}
+
+static int g_commandRunning;
+
+int OptionsDialogBusy() { return g_commandRunning; }
+
+void OptionsDialogCommand(OptionsDialogView& view, unsigned long command) {
+  // A second Start inside the first would copy and log everything twice;
+  // a Browse inside it would move the rest of the copy to another folder.
+  if (g_commandRunning || (command != IDC_BROWSE && command != IDC_START)) return;
+  CommandRunning running(&g_commandRunning);
+  if (command == IDC_BROWSE)
+    BrowseForInstallFolder(view);
+  else
+    StartInstallation(view);
 }

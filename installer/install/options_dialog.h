@@ -35,6 +35,7 @@ class OptionsDialogView {
   // file-system path in out (260 bytes), 0 when cancelled or the pick has none.
   virtual int PickFolder(char* out) = 0;
   virtual void End(int result) = 0;                         // EndDialog
+  virtual void EnableInput(int enabled) = 0;                // EnableWindow on the dialog
 };
 
 // WM_INITDIALOG: records the window, centres it, sets the title, derives
@@ -45,8 +46,16 @@ void OpenOptionsDialog(OptionsDialogView& view);
 void BrowseForInstallFolder(OptionsDialogView& view);
 // A click on Start: confirms or creates the folder and, once the user agreed,
 // runs the chosen file list and ends the dialog with 1. A refusal leaves the
-// dialog open.
+// dialog open. The dialog takes no input from the click on; a refusal gives
+// it back.
 void StartInstallation(OptionsDialogView& view);
+
+// A WM_COMMAND with this whole wParam: Browse or Start. While one of them
+// runs, a command that reaches the dialog anyway (posted, or from a box's
+// message loop) does nothing.
+void OptionsDialogCommand(OptionsDialogView& view, unsigned long command);
+// 1 while a command runs: the close box then does nothing either.
+int OptionsDialogBusy();
 
 // The number a size word stands for: an optional sign and the leading digits.
 int DecimalValue(const char* word);

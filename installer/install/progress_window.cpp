@@ -7,6 +7,9 @@
 #include "messages.h"
 #include "processes.h"
 #include "report_fatal.h"
+#include "user_interface.h"
+
+enum { kMessageSize = 1024 };  // a 259-byte path in any message
 
 static ProgressWindow* g_window;
 
@@ -19,29 +22,15 @@ void ShowCopyRequest(ProgressSink& sink, const CopyRequest& request) {
   sink.ShowPaths(text);
 }
 
-namespace {
-
-// Owns an open stream; a fatal end that unwinds (as in the tests) closes it.
-class OpenStream {
- public:
-  OpenStream(const char* path, OpenMode mode) : stream_(Files().Open(path, mode)) {}
-  ~OpenStream() { Close(); }
-  FileStream* get() const { return stream_; }
-  void Close() {
-    if (stream_) Files().Close(stream_);
-    stream_ = 0;
-  }
-
- private:
-  FileStream* stream_;
-};
-
-}  // namespace
-
 int CopyRequestedFile(ProgressSink& sink, const CopyRequest& request) {
   FileSystem& files = Files();
   long length;
-  if (!files.FileLength(request.source, &length)) return 0;
+  if (!files.FileLength(request.source, &length)) {
+    char text[kMessageSize];
+    snprintf(text, sizeof text, kMsgCannotOpenFile, request.source);
+    Ui().MessageBox(sink.Window(), text, kTitleError, kMbOk);
+    return 0;
+  }
   sink.SetPosition(0);
   OpenStream source(request.source, kOpenRead);
   if (!source.get()) ReportFatalWith(kMsgCannotOpen, request.source);

@@ -1,6 +1,7 @@
 // The small modal window in which each file is copied: "IDD_KEIKA" on
 // Windows, a stand-in in native tests.
 #pragma once
+#include "user_interface.h"
 
 // The two paths belong to the caller and stay valid while the window is open.
 struct CopyRequest {
@@ -16,6 +17,7 @@ class ProgressSink {
   virtual void SetPosition(int percent) = 0;  // 0 to 100
   // The progress window, then the main dialog, then the install options dialog.
   virtual void Repaint() = 0;
+  virtual WindowHandle Window() = 0;  // the progress window: owner of its boxes
 };
 
 class ProgressWindow {
@@ -33,7 +35,8 @@ void ShowCopyRequest(ProgressSink& sink, const CopyRequest& request);
 
 // What the window does at its one timer message: copies the file in chunks
 // of the copy buffer. 1 when copied; 0 when the source cannot be opened to
-// take its length, after which the window stays idle until it is closed.
+// take its length, after the user was told in a box owned by the window,
+// which then ends with 0.
 // A stream that cannot be opened, a read error and a full disk end the program.
 int CopyRequestedFile(ProgressSink& sink, const CopyRequest& request);
 

@@ -7,6 +7,7 @@
 #include "options_dialog.h"
 #include "resources.h"
 #include "windows_options_dialog.h"
+#include "windows_window_input.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class WindowsOptionsDialogView : public OptionsDialogView {
     return found;
   }
   void End(int result) override { EndDialog(dialog_, result); }
+  void EnableInput(int enabled) override { EnableWindowInput(dialog_, enabled); }
 
  private:
   HWND dialog_;
@@ -60,19 +62,17 @@ class WindowsOptionsDialogView : public OptionsDialogView {
 
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   WindowsOptionsDialogView view(dialog);
+  TrackWindowInput(dialog, message, wParam);
   switch (message) {
     case WM_INITDIALOG:
       OpenOptionsDialog(view);
       return TRUE;
     case WM_COMMAND:
       // The whole wParam: a click (notification 0) on the button.
-      if (wParam == IDC_BROWSE)
-        BrowseForInstallFolder(view);
-      else if (wParam == IDC_START)
-        StartInstallation(view);
+      OptionsDialogCommand(view, (unsigned long)wParam);
       return TRUE;
     case WM_CLOSE:
-      EndDialog(dialog, 0);
+      if (!OptionsDialogBusy()) EndDialog(dialog, 0);
       return TRUE;
   }
   return FALSE;

@@ -17,6 +17,7 @@ class DialogSink : public ProgressSink {
   void SetPosition(int percent) override {
     SendMessageA(GetDlgItem(dialog_, IDC_COPY_PROGRESS), PBM_SETPOS, percent, 0);
   }
+  WindowHandle Window() override { return dialog_; }
   void Repaint() override {
     // The copy holds the thread, so no window is painted unless asked.
     UpdateWindow(dialog_);
@@ -41,7 +42,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     case WM_TIMER:
       // The whole file is copied inside this one message.
       KillTimer(dialog, kCopyTimer);
-      if (CopyRequestedFile(sink, *g_request)) EndDialog(dialog, 1);
+      EndDialog(dialog, CopyRequestedFile(sink, *g_request));
       return TRUE;
     case WM_CLOSE:
       EndDialog(dialog, 0);
@@ -63,9 +64,29 @@ class WindowsProgressWindow : public ProgressWindow {
 
 }  // namespace
 
-void UseWindowsProgressWindow() {
+// The common controls are no DLL that Windows always takes from its own
+// folder, so they are not imported: they are loaded from the system folder
+// by full path, never from the program's or the current folder.
+static void RegisterProgressBarClass() {
+  char path[MAX_PATH + 16];
+  UINT n = GetSystemDirectoryA(path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  lstrcpyA(path + n, "\\comctl32.dll");
+  HMODULE controls = LoadLibraryA(path);
+  if (!controls) return;
+  typedef BOOL(WINAPI * InitEx)(const INITCOMMONCONTROLSEX*);
+  typedef void(WINAPI * Init)();
+  InitEx initEx = (InitEx)(void*)GetProcAddress(controls, "InitCommonControlsEx");
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&classes);
+  if (initEx) {
+    initEx(&classes);
+  } else if (Init init = (Init)(void*)GetProcAddress(controls, "InitCommonControls")) {
+    init();  // a system whose controls predate the call with classes
+  }
+}
+
+void UseWindowsProgressWindow() {
+  RegisterProgressBarClass();
   static WindowsProgressWindow* window = new WindowsProgressWindow;
   UseProgressWindow(window);
 }

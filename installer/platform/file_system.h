@@ -15,6 +15,9 @@ enum OpenMode {
   kOpenRead,    // "rb"
   kOpenWrite,   // "wb": created or emptied
   kOpenAppend,  // "ab": created when missing
+  // "rb", and until it is closed no other process may write, rename or
+  // delete the file: what was read is what a program started from it runs.
+  kOpenReadLocked,
 };
 
 // The run-time library's existence test (access with mode 0).
@@ -55,3 +58,18 @@ FileSystem& Files();
 void UseFiles(FileSystem* files);
 
 inline int PathExists(const char* path) { return Files().TestPath(path) == kPathExists; }
+
+// Owns an open stream; a fatal end that unwinds (as in the tests) closes it.
+class OpenStream {
+ public:
+  OpenStream(const char* path, OpenMode mode) : stream_(Files().Open(path, mode)) {}
+  ~OpenStream() { Close(); }
+  FileStream* get() const { return stream_; }
+  void Close() {
+    if (stream_) Files().Close(stream_);
+    stream_ = 0;
+  }
+
+ private:
+  FileStream* stream_;
+};

@@ -29,8 +29,12 @@ class Processes {
   virtual void ExitNow(int code) = 0;
   // The run-time library's exit: exit handlers and global destructors run.
   virtual void ExitNormally(int code) = 0;
-  virtual int MutexExists(const char* name) = 0;        // OpenMutexA, handle closed again
-  virtual void* CreateNamedMutex(const char* name) = 0;  // no owner, no security attributes
+  // OpenMutexA, handle closed again; also 1 for a mutex this user may not open.
+  virtual int MutexExists(const char* name) = 0;
+  // CreateMutexA, no owner, no security attributes. existed: 1 when the
+  // mutex was there already (ERROR_ALREADY_EXISTS, or another user's that
+  // cannot be opened); the handle, if any, is then the caller's to close.
+  virtual void* CreateNamedMutex(const char* name, int* existed) = 0;
   virtual void ReleaseNamedMutex(void* mutex) = 0;       // ReleaseMutex
 };
 

@@ -21,3 +21,15 @@ class UserInterface {
 
 UserInterface& Ui();
 void UseUi(UserInterface* ui);
+
+// Marks a dialog command as running for its lifetime, so that a command
+// reaching the dialog from a nested message loop can be turned away; a
+// fatal end that unwinds (as in the tests) clears the mark.
+class CommandRunning {
+ public:
+  explicit CommandRunning(int* flag) : flag_(flag) { *flag_ = 1; }
+  ~CommandRunning() { *flag_ = 0; }
+
+ private:
+  int* flag_;
+};

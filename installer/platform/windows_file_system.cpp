@@ -16,6 +16,7 @@ class WindowsFileSystem : public FileSystem {
     return errno == ENOENT ? kPathMissing : kPathInaccessible;
   }
   FileStream* Open(const char* path, OpenMode mode) override {
+    if (mode == kOpenReadLocked) return OpenLocked(path);
     const char* m = mode == kOpenRead ? "rb" : mode == kOpenWrite ? "wb" : "ab";
     return (FileStream*)fopen(path, m);
   }
@@ -64,6 +65,19 @@ class WindowsFileSystem : public FileSystem {
   void CloseAllStreams() override { _fcloseall(); }
 
  private:
+  static FileStream* OpenLocked(const char* path) {
+    // Shared for reading only, so a started program can still map it.
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int fd = _open_osfhandle((intptr_t)h, _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      return 0;
+    }
+    FILE* f = _fdopen(fd, "rb");
+    if (!f) _close(fd);
+    return (FileStream*)f;
+  }
   static void Fill(const WIN32_FIND_DATAA& data, FoundEntry* entry) {
     lstrcpynA(entry->name, data.cFileName, sizeof entry->name);
     entry->isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -40,11 +40,18 @@ class WindowsProcesses : public Processes {
   void ExitNormally(int code) override { exit(code); }
   int MutexExists(const char* name) override {
     HANDLE h = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
-    if (!h) return 0;
+    // Another user's mutex is there all the same.
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
     ::CloseHandle(h);
     return 1;
   }
-  void* CreateNamedMutex(const char* name) override { return CreateMutexA(0, FALSE, name); }
+  void* CreateNamedMutex(const char* name, int* existed) override {
+    SetLastError(0);  // not every system clears it when the mutex is new
+    HANDLE h = CreateMutexA(0, FALSE, name);
+    DWORD error = GetLastError();
+    *existed = h ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
+    return h;
+  }
   void ReleaseNamedMutex(void* mutex) override { ReleaseMutex(mutex); }
 };
 

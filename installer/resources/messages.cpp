@@ -66,3 +66,7 @@ const char kMsgOutOfMemory[] = "メモリが足りません。";
 
 const char kMsgLogCannotCreate[] = "インストールログが作れません。";
 const char kMsgLogCannotRead[] = "インストールログが読めません。";
+
+const char kMsgCannotOpenFile[] = "ファイル\"%s\"が開けません。";
+const char kMsgCannotStartGame[] = "ゲーム\"%s\"を起動できません。";
+const char kMsgTempCopyNotOurs[] = "一時フォルダのファイル\"%s\"を書き換えられません。";

@@ -77,3 +77,8 @@ extern const char kMsgOutOfMemory[];
 // Install log
 extern const char kMsgLogCannotCreate[];
 extern const char kMsgLogCannotRead[];
+
+// Told instead of ending without a word
+extern const char kMsgCannotOpenFile[];     // %s: the source file of a copy
+extern const char kMsgCannotStartGame[];    // %s: GameExePath
+extern const char kMsgTempCopyNotOurs[];    // %s: the copy path in the temp folder

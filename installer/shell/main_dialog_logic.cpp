@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "processes.h"
 #include "report_fatal.h"
+#include "resources.h"
 #include "uninstall.h"
 
 static const unsigned kCreateDefaultErrorMode = 0x04000000;
@@ -23,28 +24,39 @@ void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMai
   places[3] = WindowPlace{205, 295, 95, 30};
 }
 
-// The caption and the record key each become a line of the install log
-// behind a one-byte marker, and the log reader takes lines of at most 259
-// bytes: both must leave room for the marker, or the uninstall would refuse
-// the log that this installation wrote.
-static const int kLoggedTextLimit = kPathSize - 2;
-
 void BuildRecordKeyPaths() {
   const char* bland = InstallSettings.bland;
   const char* title = InstallSettings.title;
+  // A key that does not fit is never cut: it would name another key.
   int length = snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", bland, title);
-  if (length > kLoggedTextLimit) {
+  if (length >= kPathSize) {
     RecordKeyPath[0] = 0;
     ReportFatal(kMsgKeyPathTooLong);
   }
-  if ((int)strlen(InstallSettings.caption) > kLoggedTextLimit) ReportFatalWith(kMsgValueTooLong, "caption");
   snprintf(BrandKeyPath, sizeof BrandKeyPath, "software\\%s", bland);
+}
+
+// The caption and the record key each become a line of the install log
+// behind a one-byte marker, and the log reader takes lines of at most 259
+// bytes: both must leave room for the marker, or the uninstall would refuse
+// the log that this installation wrote. Only an installation writes them.
+static const int kLoggedTextLimit = kPathSize - 2;
+
+static void CheckLoggedTexts() {
+  if ((int)strlen(RecordKeyPath) > kLoggedTextLimit) ReportFatal(kMsgKeyPathTooLong);
+  if ((int)strlen(InstallSettings.caption) > kLoggedTextLimit) ReportFatalWith(kMsgValueTooLong, "caption");
 }
 
 int ReadInstalledState() { return ReadRecordValue(GameExePath, RecordKeyPath, "exepath", sizeof GameExePath); }
 
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)()) {
-  if (!installGame()) return;
+  CheckLoggedTexts();
+  // No input while the installation runs, as if the options dialog were
+  // modal to this one.
+  view.EnableInput(0);
+  int installed = installGame();
+  view.EnableInput(1);
+  if (!installed) return;
   // SourceDrive (100 bytes) always leaves room for the folder's name.
   char program[kPathSize];
   char folder[kPathSize];
@@ -94,6 +106,9 @@ int RunGameButton(MainDialogView& view, WindowHandle dialog) {
     StartedProgram started;
     if (System().StartProgram(start, &started)) System().ExitNow(0);
   }
+  char text[kPathSize + 64];
+  snprintf(text, sizeof text, kMsgCannotStartGame, GameExePath);
+  Ui().MessageBox(dialog, text, kTitleStartError, kMbOk);
   view.End(0);
   return 0;
 }
@@ -109,4 +124,26 @@ void UninstallButton(MainDialogView& view, WindowHandle dialog) {
     DeleteInstallRecord();
   }
   view.SetButtonStates(0);
+}
+
+static int g_commandRunning;
+
+int MainDialogBusy() { return g_commandRunning; }
+
+int MainDialogCommand(MainDialogView& view, WindowHandle dialog, unsigned long command, int (*installGame)()) {
+  // An Install inside a running installation would open a second options
+  // dialog and send the rest of the copy elsewhere.
+  if (g_commandRunning) return 1;
+  CommandRunning running(&g_commandRunning);
+  switch (command) {
+    case IDC_INSTALL:
+      InstallButton(view, dialog, installGame);
+      break;
+    case IDC_RUNGAME:
+      return RunGameButton(view, dialog);
+    case IDC_UNINSTALL:
+      UninstallButton(view, dialog);
+      break;
+  }
+  return 1;
 }

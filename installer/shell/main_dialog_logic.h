@@ -9,6 +9,7 @@ class MainDialogView {
   virtual ~MainDialogView() {}
   virtual void SetButtonStates(int installed) = 0;  // EnableWindow on the three buttons
   virtual void End(int result) = 0;                 // EndDialog
+  virtual void EnableInput(int enabled) = 0;        // EnableWindow on the dialog
 };
 
 struct WindowPlace {
@@ -18,17 +19,26 @@ enum { kMainDialogPlaces = 4 };  // the dialog (screen), then buttons 1001 to 10
 void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMainDialogPlaces]);
 
 // BrandKeyPath and RecordKeyPath from bland and title; ends the program when
-// the record key or the caption is too long for its install-log line (258
-// bytes), before anything is read or written.
+// the record key does not fit its 260 bytes.
 void BuildRecordKeyPaths();
 // Reads "exepath" into GameExePath: 1 when the game is installed.
 int ReadInstalledState();
 
+// Ends the program, before anything is installed, when the record key or
+// the caption is too long for its install-log line (258 bytes).
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)());
-// The dialog procedure's result: false when nothing was started and the
-// dialog was ended. When the game starts, the process ends here.
+// The dialog procedure's result: false when nothing was started, the user
+// was told and the dialog was ended. When the game starts, the process ends here.
 int RunGameButton(MainDialogView& view, WindowHandle dialog);
 void UninstallButton(MainDialogView& view, WindowHandle dialog);
+
+// A WM_COMMAND with this whole wParam; the dialog procedure's result. Only
+// the three buttons act, and while one of them runs (an installation, with
+// its questions and copies) a command that reaches the dialog anyway starts
+// nothing.
+int MainDialogCommand(MainDialogView& view, WindowHandle dialog, unsigned long command, int (*installGame)());
+// 1 while a button's command runs: the close box then does nothing either.
+int MainDialogBusy();
 
 // The program the run-time library's exec would take for path: path itself
 // when its file name has an extension, else the first of path + .com, .exe,

@@ -35,6 +35,14 @@ const char* ArgumentFromCommandLine(const char* commandLine) {
   return (const char*)p;
 }
 
+// A start that goes no further, told in a box: always 0.
+static int Refuse(const char* format, const char* path) {
+  char text[kPathSize + 128];
+  snprintf(text, sizeof text, format, path);
+  Ui().MessageBox(0, text, kTitleStartError, kMbOk);
+  return 0;
+}
+
 int PrepareTempFolder(char* out) {
   char windows[kPathSize];
   int n = System().GetWindowsFolder(windows, sizeof windows);
@@ -43,18 +51,30 @@ int PrepareTempFolder(char* out) {
 
   if (Files().TestPath(out) == kPathMissing) Files().CreateFolder(out);
   for (int tries = 0; !PathExists(out); ++tries) {
-    if (tries == kQuickTries + kSlowTries) {
-      char message[kPathSize + 64];
-      snprintf(message, sizeof message, kMsgTempFolderFailed, out);
-      Ui().MessageBox(0, message, kTitleStartError, kMbOk);
-      return 0;
-    }
+    if (tries == kQuickTries + kSlowTries) return Refuse(kMsgTempFolderFailed, out);
     System().Pause(tries < kQuickTries ? 0 : kSlowPauseMs);
   }
   return 1;
 }
 
+// 1 when both streams hold the same bytes to their ends.
+static int SameBytes(FileStream* a, FileStream* b) {
+  static char bufferA[65536], bufferB[65536];
+  for (;;) {
+    int n = Files().Read(a, bufferA, sizeof bufferA);
+    int m = Files().Read(b, bufferB, sizeof bufferB);
+    if (n < 0 || n != m || memcmp(bufferA, bufferB, n) != 0) return 0;
+    if (n == 0) return 1;
+  }
+}
+
 static int Relaunch() {
+  // A running copy keeps its file, and what lies there is started for
+  // nothing: that copy itself refuses a second one.
+  if (System().MutexExists(kMutexName)) {
+    Ui().MessageBox(0, kMsgTwoAtOnce, kTitleStartError, kMbOk);
+    return 0;
+  }
   char modulePath[kPathSize];
   int n = System().GetModulePath(modulePath, sizeof modulePath);
   if (n <= 0 || n >= kPathSize) return 0;
@@ -68,10 +88,16 @@ static int Relaunch() {
   // Clearing the read-only attribute before lets the copy replace a file
   // left by an earlier run; clearing it after leaves the new copy writable.
   Files().SetNormalAttributes(copyPath);
-  Files().CopyFileOver(modulePath, copyPath);  // a running copy keeps its file: start that one
+  Files().CopyFileOver(modulePath, copyPath);
   Files().SetNormalAttributes(copyPath);
 
   if (!PathExists(copyPath)) return 0;
+  // Every user may write the temp folder: only a file that holds this
+  // program is started, and it is held shut to writers until it runs.
+  OpenStream copy(copyPath, kOpenReadLocked);
+  OpenStream self(modulePath, kOpenRead);
+  if (!copy.get() || !self.get() || !SameBytes(copy.get(), self.get()))
+    return Refuse(kMsgTempCopyNotOurs, copyPath);
   // The copy path is quoted so a Windows folder with blanks still leaves the
   // module path, and only it, as the copy's argument.
   char commandLine[2 * kPathSize + 4];
@@ -88,20 +114,24 @@ static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDia
     return 0;
   }
   strcpy(SourcePath, argument);
-  if (System().MutexExists(kMutexName)) {
+  int existed = System().MutexExists(kMutexName);
+  if (!existed) {
+    // Two copies started at the same instant both pass the test above:
+    // the creation tells which came second.
+    void* mutex = System().CreateNamedMutex(kMutexName, &existed);
+    if (existed && mutex) System().CloseHandle(mutex);
+    if (!existed) guard->mutex = mutex;
+  }
+  if (existed) {
     Ui().MessageBox(0, kMsgTwoAtOnce, kTitleStartError, kMbOk);
     return 0;
   }
-  guard->mutex = System().CreateNamedMutex(kMutexName);
   openMainDialog();
   return 0;
 }
 
 int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)()) {
-  for (int i = 0; i < kShortcutCount; ++i) {
-    ShortcutTable[i].name[0] = 0;
-    ShortcutTable[i].target[0] = 0;
-  }
+  EmptyShortcutTable();
   if (argument[0] == 0) return Relaunch();
   return RunCopy(argument, guard, openMainDialog);
 }

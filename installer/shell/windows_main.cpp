@@ -12,7 +12,24 @@
 static InstanceGuard TheInstanceGuard;
 TitleBitmap TheTitleBitmap;
 
+// The copy runs from the temp folder, which every user may write, and the
+// current folder is the disc's: neither may supply a DLL. The oldest systems
+// the installer runs on have neither call, so both are looked up.
+static void KeepDllSearchToTheSystemFolder() {
+  typedef BOOL(WINAPI * SetDllDirectoryFn)(LPCSTR);
+  typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
+  const DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (!kernel) return;
+  SetDllDirectoryFn setDllDirectory = (SetDllDirectoryFn)(void*)GetProcAddress(kernel, "SetDllDirectoryA");
+  if (setDllDirectory) setDllDirectory("");
+  SetDefaultDllDirectoriesFn setDefault =
+      (SetDefaultDllDirectoriesFn)(void*)GetProcAddress(kernel, "SetDefaultDllDirectories");
+  if (setDefault) setDefault(kSearchSystem32);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  KeepDllSearchToTheSystemFolder();
   UseWindowsPlatform();
   UseWindowsInstallation();
   ModuleInstance = instance;

@@ -7,6 +7,7 @@
 #include "main_dialog_logic.h"
 #include "resources.h"
 #include "title_bitmap.h"
+#include "windows_window_input.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ class WindowsMainDialogView : public MainDialogView {
     EnableWindow(GetDlgItem(dialog_, IDC_UNINSTALL), installed);
   }
   void End(int result) override { EndDialog(dialog_, result); }
+  void EnableInput(int enabled) override { EnableWindowInput(dialog_, enabled); }
 
  private:
   HWND dialog_;
@@ -66,6 +68,7 @@ void Paint(HWND dialog) {
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   WindowsMainDialogView view(dialog);
+  TrackWindowInput(dialog, message, wParam);
   switch (message) {
     case WM_INITDIALOG:
       Open(dialog);
@@ -74,22 +77,12 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       Paint(dialog);
       return TRUE;
     case WM_CLOSE:
-      EndDialog(dialog, 0);
+      if (!MainDialogBusy()) EndDialog(dialog, 0);
       return TRUE;
     case WM_COMMAND:
       // The whole wParam: a click (notification 0) on one of the buttons.
       // IDOK and IDCANCEL (Enter, Esc) do nothing.
-      switch (wParam) {
-        case IDC_INSTALL:
-          InstallButton(view, dialog, InstallGame);
-          break;
-        case IDC_RUNGAME:
-          return RunGameButton(view, dialog);
-        case IDC_UNINSTALL:
-          UninstallButton(view, dialog);
-          break;
-      }
-      return TRUE;
+      return MainDialogCommand(view, dialog, (unsigned long)wParam, InstallGame);
   }
   return FALSE;
 }

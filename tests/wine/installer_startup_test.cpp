@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "installer_session.h"
 #include "windows_driver.h"
 
 using namespace driver;
@@ -62,16 +63,12 @@ TEST_F(InstallerStartup, DiscProgramRelaunchesFromTheTempFolderWithItsOwnPath) {
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u);
 
-  // A second start while the copy runs is refused; the first one goes on.
-  EXPECT_EQ(StartFromDisc(), 0);
-  HWND box = WaitForWindow(L"起動エラー");
-  ASSERT_NE(box, nullptr);
-  Process second = OfWindow(box);
-  EXPECT_NE(second.id, copy.id);
-  EXPECT_EQ(MessageBoxText(box), L"同時に二つ実行しないでください");
-  Click(box, IDOK);
-  EXPECT_EQ(WaitForExit(second), 0);
-  Close(second);
+  // A second start while the copy runs is refused by the disc process
+  // itself, which leaves the running copy's file alone; the first one goes on.
+  int exitCode = -1;
+  EXPECT_EQ(StartFromDiscAndAnswer(L"起動エラー", &exitCode), L"同時に二つ実行しないでください");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(WaitForWindow(L"起動エラー", 0, 300), nullptr);  // no copy was started to refuse again
   EXPECT_TRUE(IsWindow(dialog));
   EXPECT_EQ(WaitForExit(copy, 200), -1);
 

@@ -12,12 +12,6 @@ namespace {
 
 const std::string kComplete = "caption \"Cap\"\nmaker \"Mk\"\ntitle \"Ti\"\nbland \"Br\"\n";
 
-struct InstallSettingsTest : ::testing::Test {
-  FakePlatform platform;
-  void SetUp() override { memset(&InstallSettings, 0, sizeof InstallSettings); }
-  void Disc(const std::string& installTxt) { platform.files.AddFile("install.txt", installTxt); }
-};
-
 struct SettingsCase {
   const char* name;
   std::string installTxt;
@@ -28,6 +22,26 @@ struct SettingsCase {
   int hasExecmessage;
   const char* execmessage;
 };
+
+struct InstallSettingsTest : ::testing::Test {
+  FakePlatform platform;
+  void SetUp() override { memset(&InstallSettings, 0, sizeof InstallSettings); }
+  void Disc(const std::string& installTxt) { platform.files.AddFile("install.txt", installTxt); }
+  void ExpectRead(const SettingsCase& c);
+};
+
+void InstallSettingsTest::ExpectRead(const SettingsCase& c) {
+  SetUp();
+  Disc(c.installTxt);
+  ASSERT_EQ(platform.FatalOf(ReadInstallSettings), "") << c.name << ": " << platform.LastMessage();
+  EXPECT_STREQ(InstallSettings.caption, c.caption) << c.name;
+  EXPECT_STREQ(InstallSettings.maker, c.maker) << c.name;
+  EXPECT_STREQ(InstallSettings.title, c.title) << c.name;
+  EXPECT_STREQ(InstallSettings.bland, c.bland) << c.name;
+  EXPECT_EQ(InstallSettings.hasExecmessage, c.hasExecmessage) << c.name;
+  EXPECT_STREQ(InstallSettings.execmessage, c.execmessage) << c.name;
+  EXPECT_EQ(platform.files.openStreams(), 0) << c.name;
+}
 
 TEST_F(InstallSettingsTest, StatementsAreFoundAsWritten) {
   const SettingsCase cases[] = {
@@ -46,9 +60,6 @@ TEST_F(InstallSettingsTest, StatementsAreFoundAsWritten) {
       {"execmessage sets the flag", kComplete + "execmessage \"Go\"\n", "Cap", "Mk", "Ti", "Br", 1, "Go"},
       {"empty execmessage still sets it", kComplete + "execmessage \"\"\n", "Cap", "Mk", "Ti", "Br", 1, ""},
       {"other statements are ignored", "version \"3\"\nfoo bar\n" + kComplete, "Cap", "Mk", "Ti", "Br", 0, ""},
-      {"a keyword inside an earlier value is taken",
-       "caption \"x title \"Early\" y\"\nmaker \"Mk\"\ntitle \"Ti\"\nbland \"Br\"\n", "x title ", "Mk", "Early", "Br",
-       0, ""},
       {"a comma in an earlier value is stepped over",
        "caption \"a, b\"\nmaker \"Mk\"\ntitle \"Ti\"\nbland \"Br\"\n", "a, b", "Mk", "Ti", "Br", 0, ""},
       {"a comma alone in an earlier value", "caption \"a , b\"\nmaker \"Mk\"\ntitle \"Ti\"\nbland \"Br\"\n",
@@ -56,18 +67,36 @@ TEST_F(InstallSettingsTest, StatementsAreFoundAsWritten) {
       {"text behind ctrl-z is not seen", kComplete + "\x1A" + "execmessage \"Hidden\"\n", "Cap", "Mk", "Ti", "Br",
        0, ""},
   };
-  for (const SettingsCase& c : cases) {
-    SetUp();
-    Disc(c.installTxt);
-    ASSERT_EQ(platform.FatalOf(ReadInstallSettings), "") << c.name << ": " << platform.LastMessage();
-    EXPECT_STREQ(InstallSettings.caption, c.caption) << c.name;
-    EXPECT_STREQ(InstallSettings.maker, c.maker) << c.name;
-    EXPECT_STREQ(InstallSettings.title, c.title) << c.name;
-    EXPECT_STREQ(InstallSettings.bland, c.bland) << c.name;
-    EXPECT_EQ(InstallSettings.hasExecmessage, c.hasExecmessage) << c.name;
-    EXPECT_STREQ(InstallSettings.execmessage, c.execmessage) << c.name;
-    EXPECT_EQ(platform.files.openStreams(), 0) << c.name;
-  }
+  for (const SettingsCase& c : cases) ExpectRead(c);
+}
+
+// The search steps over every quoted value whole: a keyword inside an
+// earlier value is no statement, whatever follows it.
+TEST_F(InstallSettingsTest, KeywordsInsideEarlierValuesAreNoStatements) {
+  const std::string rest = "maker \"Mk\"\ntitle \"Ti\"\nbland \"Br\"\n";
+  const SettingsCase cases[] = {
+      {"title in an execmessage before title",
+       "caption \"Cap\"\nexecmessage \"Press any key at the title screen.\"\n" + rest, "Cap", "Mk", "Ti", "Br", 1,
+       "Press any key at the title screen."},
+      {"title and bland as the last words of a value",
+       "caption \"Cap\"\nexecmessage \"see title\" \"Other\" \"bland\" \"X\"\n" + rest, "Cap", "Mk", "Ti", "Br", 1,
+       "see title"},
+      {"a value that is only a keyword", "execmessage \"title\"\ncaption \"Cap\"\n" + rest, "Cap", "Mk", "Ti",
+       "Br", 1, "title"},
+      {"a semicolon in a value starts no comment",
+       "caption \"a ; b\" title \"Same line\"\nmaker \"Mk\"\nbland \"Br\"\ntitle \"Later\"\n", "a ; b", "Mk",
+       "Same line", "Br", 0, ""},
+      {"a value without its closing quote ends at its line",
+       "version \"x title\ncaption \"Cap\"\n" + rest, "Cap", "Mk", "Ti", "Br", 0, ""},
+      {"bytes right behind the closing quote stay in the value's word",
+       "caption \"Cap\"title \"No\"\nmaker \"Mk\"\ntitle \"Ti\"\nbland \"Br\"\n", "Cap", "Mk", "Ti", "Br", 0, ""},
+      {"a quote inside a word starts no value",
+       "caption \"Cap\" x\"y title \"Ti\"\nmaker \"Mk\"\nbland \"Br\"\n", "Cap", "Mk", "Ti", "Br", 0, ""},
+      {"an empty value", "execmessage \"\"title \"No\" caption \"Cap\"\n" + rest, "Cap", "Mk", "Ti", "Br", 1, ""},
+      {"shift-jis value with a 0x5C trail byte", "caption \"\x95\x5c title\"\n" + rest, "\x95\x5c title", "Mk",
+       "Ti", "Br", 0, ""},
+  };
+  for (const SettingsCase& c : cases) ExpectRead(c);
 }
 
 TEST_F(InstallSettingsTest, OnlyTheFirst65536BytesAreRead) {

@@ -111,6 +111,7 @@ class ImmediateWindow : public ProgressWindow, public ProgressSink {
   void ShowPaths(const char*) override {}
   void SetPosition(int) override {}
   void Repaint() override {}
+  WindowHandle Window() override { return 0; }
 };
 
 HostFileSystem g_files;

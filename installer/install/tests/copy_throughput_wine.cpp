@@ -40,7 +40,7 @@ class NoPause : public Processes {
   void ExitNow(int code) override { real_->ExitNow(code); }
   void ExitNormally(int code) override { real_->ExitNormally(code); }
   int MutexExists(const char* name) override { return real_->MutexExists(name); }
-  void* CreateNamedMutex(const char* name) override { return real_->CreateNamedMutex(name); }
+  void* CreateNamedMutex(const char* name, int* existed) override { return real_->CreateNamedMutex(name, existed); }
   void ReleaseNamedMutex(void* mutex) override { real_->ReleaseNamedMutex(mutex); }
 
  private:
@@ -89,6 +89,7 @@ class NullSink : public ProgressSink {
   void ShowPaths(const char*) override {}
   void SetPosition(int) override {}
   void Repaint() override {}
+  WindowHandle Window() override { return 0; }
 };
 
 double TimeCopyLoop() {

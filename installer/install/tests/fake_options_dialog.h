@@ -25,6 +25,7 @@ class FakeOptionsDialogView : public OptionsDialogView {
   // cancel (or a pick without a file-system path).
   std::deque<std::string> picks;
   int ended = -1;
+  int inputEnabled = 1;
 
   WindowHandle Window() override { return window; }
   WindowRect Rect() override;
@@ -41,6 +42,7 @@ class FakeOptionsDialogView : public OptionsDialogView {
   void Repaint() override { calls.push_back("Repaint"); }
   int PickFolder(char* out) override;
   void End(int result) override;
+  void EnableInput(int enabled) override { inputEnabled = enabled; }
 };
 
 // Runs the real dialog logic: opens it on a fresh view, then the script, then

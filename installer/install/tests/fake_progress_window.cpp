@@ -8,6 +8,7 @@ class RecordingSink : public ProgressSink {
   void ShowPaths(const char* text) override { window_->paths = text; }
   void SetPosition(int percent) override { window_->positions.push_back(percent); }
   void Repaint() override { ++window_->repaints; }
+  WindowHandle Window() override { return kFakeProgressWindowHandle; }
 
  private:
   ShownWindow* window_;
@@ -21,7 +22,7 @@ int FakeProgressWindow::Run(const CopyRequest& request) {
   RecordingSink sink(&shown.back());
   ShowCopyRequest(sink, request);
   int result = 0;
-  // A window whose copy could not start sits idle until the user closes it.
+  if (duringCopy) duringCopy();
   if (!closedBeforeTimer.count(number)) result = CopyRequestedFile(sink, request);
   shown.back().result = result;
   return result;

@@ -94,7 +94,7 @@ TEST_F(FolderCopyTest, ABrokenOffCopyLogsItsFileAndCopiesNothingAfterIt) {
     bool sourceUnopenable;
   } cases[] = {
       {"window closed before its timer", true, false},
-      {"source cannot be opened, window closed while idle", false, true},
+      {"source cannot be opened: told, then the window ends", false, true},
   };
   for (const auto& c : cases) {
     FakePlatform platform;

@@ -183,6 +183,17 @@ TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
   }
 }
 
+TEST_F(InstallGameTest, ShortcutsOfAnEarlierInstallationInTheSameRunAreNotMadeAgain) {
+  // What an earlier installation of an option with shortcuts left in the table.
+  snprintf(ShortcutTable[0].name, kPathSize, "マニュアル");
+  snprintf(ShortcutTable[0].target, kPathSize, "manual\\readme.txt");
+  snprintf(ShortcutTable[4].name, kPathSize, "e");
+  EXPECT_EQ(InstallGame(), 1);
+  ASSERT_EQ(links.made.size(), 1u);
+  EXPECT_EQ(links.made[0].path, std::string(kGameMenu) + "\\AsagiNoKioku.lnk");
+  EXPECT_EQ(Completion().back(), std::string(kGameMenu) + "\\AsagiNoKioku.lnk");
+}
+
 TEST_F(InstallGameTest, WithoutAProgramsFolderTheInstallationHasNoStartMenuEntries) {
   ASSERT_EQ(DeleteRecordValue(kShellFolders, "Programs"), 1);
   SetShortcuts("shortcut \"a\", \"a.txt\"");

@@ -293,8 +293,15 @@ TEST_F(OptionsDialogTest, StartAsksOnceAndInstallsOrGoesBackToTheDialog) {
     platform.ui.answers.assign(c.answers.begin(), c.answers.end());
     auto filesBefore = platform.files.files;
     auto foldersBefore = platform.files.folders;
+    std::vector<int> inputWhenShown;
+    platform.ui.onShow = [&](const ShownMessage&) { inputWhenShown.push_back(view.inputEnabled); };
 
     EXPECT_FALSE(platform.Ends([&] { StartInstallation(view); })) << c.what << ": " << platform.LastMessage();
+    platform.ui.onShow = nullptr;
+
+    // Every box comes while the dialog takes no input; a refusal gives it back.
+    EXPECT_EQ(inputWhenShown, std::vector<int>(c.boxes.size(), 0)) << c.what;
+    EXPECT_EQ(view.inputEnabled, c.installs ? 0 : 1) << c.what;
 
     EXPECT_EQ(Boxes(platform.ui.shown), c.boxes) << c.what;
     for (const auto& b : platform.ui.shown) {
@@ -317,6 +324,42 @@ TEST_F(OptionsDialogTest, StartAsksOnceAndInstallsOrGoesBackToTheDialog) {
       EXPECT_EQ(window.shown.size(), 0u) << c.what;
     }
   }
+}
+
+// Start and Browse that reach the dialog while a Start runs (posted, and
+// handled by the message loop of a box or a progress window) do nothing.
+TEST_F(OptionsDialogTest, CommandsThatArriveWhileStartRunsDoNothing) {
+  platform.files.AddFolder("C:\\Games");
+  FakeOptionsDialogView view = Open();
+  view.items[IDC_DESTINATION] = "C:\\Games\\";
+  view.picks.push_back("E:\\");
+  std::vector<int> inputWhenAsked;
+  int depth = 0;
+  platform.ui.onShow = [&](const ShownMessage&) {
+    inputWhenAsked.push_back(view.inputEnabled);
+    if (depth++ == 0) OptionsDialogCommand(view, IDC_START);
+  };
+  int inputDuringCopy = -1;
+  window.duringCopy = [&] {
+    inputDuringCopy = view.inputEnabled;
+    OptionsDialogCommand(view, IDC_START);
+    OptionsDialogCommand(view, IDC_BROWSE);
+  };
+
+  OptionsDialogCommand(view, IDC_START);
+
+  EXPECT_EQ(view.ended, 1);
+  EXPECT_EQ(inputWhenAsked, std::vector<int>{0});  // one question, asked without input
+  EXPECT_EQ(inputDuringCopy, 0);
+  EXPECT_EQ(window.shown.size(), 1u);  // the one file, copied once
+  EXPECT_EQ(LogLines(), (Lines{"C:\\Games\\AsagiNoKioku\\scenario.txt"}));
+  EXPECT_STREQ(InstallFolder, "C:\\Games\\AsagiNoKioku\\");
+  EXPECT_EQ(view.picks.size(), 1u) << "Browse never ran";
+  EXPECT_EQ(OptionsDialogBusy(), 0);
+
+  // With no Start running, Browse works again.
+  OptionsDialogCommand(view, IDC_BROWSE);
+  EXPECT_EQ(view.items[IDC_DESTINATION], "E:\\");
 }
 
 TEST_F(OptionsDialogTest, StartInstallsTheChosenOptionIntoThePickedFolder) {

@@ -69,7 +69,7 @@ PathState FakeFileSystem::TestPath(const char* path) {
 FileStream* FakeFileSystem::Open(const char* path, OpenMode mode) {
   std::string k = Key(path);
   if (unopenable.count(k) || folders.count(k)) return 0;
-  if (mode == kOpenRead) {
+  if (mode == kOpenRead || mode == kOpenReadLocked) {
     if (!files.count(k)) return 0;
   } else {
     if (readOnly.count(k)) return 0;
@@ -222,7 +222,7 @@ int FakeFileSystem::SetNormalAttributes(const char* path) {
 
 int FakeFileSystem::CopyFileOver(const char* from, const char* to) {
   std::string f = Key(from), t = Key(to);
-  if (!files.count(f) || readOnly.count(t)) return 0;
+  if (!files.count(f) || readOnly.count(t) || heldOpen.count(t)) return 0;
   size_t slash = LastSeparator(t);
   if (slash != std::string::npos && slash > 2 && !folders.count(t.substr(0, slash))) return 0;
   files[t] = files[f];

@@ -41,7 +41,8 @@ void FakeProcesses::ExitNow(int code) { throw FakeExit{code, false}; }
 void FakeProcesses::ExitNormally(int code) { throw FakeExit{code, true}; }
 
 int FakeProcesses::MutexExists(const char* name) { return mutexes.count(name) != 0; }
-void* FakeProcesses::CreateNamedMutex(const char* name) {
+void* FakeProcesses::CreateNamedMutex(const char* name, int* existed) {
+  *existed = mutexes.count(name) || mutexesMadeMeanwhile.count(name);
   mutexes.insert(name);
   mutexNames_.push_back(name);
   return (void*)mutexNames_.size();

@@ -31,6 +31,8 @@ class FakeProcesses : public Processes {
   std::vector<void*> waitedFor;
   std::vector<void*> closed;
   std::set<std::string> mutexes;  // the kernel's named objects
+  // Made by another process between this one's test and its creation.
+  std::set<std::string> mutexesMadeMeanwhile;
   std::vector<std::string> released;
   int pauses = 0;
   // Called at every Pause: lets a test make the world change while a loop waits.
@@ -46,7 +48,7 @@ class FakeProcesses : public Processes {
   void ExitNow(int code) override;
   void ExitNormally(int code) override;
   int MutexExists(const char* name) override;
-  void* CreateNamedMutex(const char* name) override;
+  void* CreateNamedMutex(const char* name, int* existed) override;
   void ReleaseNamedMutex(void* mutex) override;
 
  private:

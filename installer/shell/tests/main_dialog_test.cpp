@@ -17,8 +17,10 @@ namespace {
 struct RecordingView : MainDialogView {
   int buttonStates = -1;  // -1: never set
   int ended = -1;
+  int inputEnabled = 1;
   void SetButtonStates(int installed) override { buttonStates = installed; }
   void End(int result) override { ended = result; }
+  void EnableInput(int enabled) override { inputEnabled = enabled; }
 };
 
 WindowHandle const kDialog = (WindowHandle)0x1234;
@@ -76,23 +78,60 @@ TEST_F(MainDialogTest, KeyPathsAndTheirLimit) {
   strcpy(InstallSettings.bland, "");
   BuildRecordKeyPaths();
   EXPECT_STREQ(BrandKeyPath, "software\\");
+}
 
-  // "software\" + bland + "\" + title becomes the log line "?" + path, which
-  // may hold 259 bytes: 248 bytes of names fit.
-  std::string bland(200, 'b');
-  strcpy(InstallSettings.bland, bland.c_str());
-  strcpy(InstallSettings.title, std::string(48, 't').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
-  EXPECT_EQ(strlen(RecordKeyPath), 258u);
+// "software\" + bland + "\" + title must fit its 260 bytes when the dialog
+// opens. Only Install also needs room for the log line's marker: the record
+// key and the caption may then take 258 bytes, and Install refuses longer
+// ones before anything is installed, with the message that names them.
+TEST_F(MainDialogTest, LogLineLimitHoldsOnlyForInstall) {
+  const struct {
+    size_t titleLength, captionLength;  // bland is 200 bytes: the key is 210 + title
+    const char* openFatal;
+    const char* installFatal;
+  } cases[] = {
+      {48, 258, "", ""},
+      {49, 259, "", kMsgKeyPathTooLong},
+      {48, 259, "", "caption文の文字列が長すぎます。"},
+      {50, 10, kMsgKeyPathTooLong, 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    strcpy(InstallSettings.bland, std::string(200, 'b').c_str());
+    strcpy(InstallSettings.title, std::string(c.titleLength, 't').c_str());
+    strcpy(InstallSettings.caption, std::string(c.captionLength, 'c').c_str());
+    EXPECT_EQ(p.FatalOf(BuildRecordKeyPaths), c.openFatal) << c.titleLength;
+    if (!c.installFatal) continue;
+    EXPECT_EQ(strlen(RecordKeyPath), 210 + c.titleLength);
+    g_installCalls = 0;
+    EXPECT_EQ(p.FatalOf([&] { InstallButton(view, kDialog, InstallStub); }), c.installFatal) << c.titleLength;
+    EXPECT_EQ(g_installCalls, c.installFatal[0] ? 0 : 1) << c.titleLength;
+  }
+}
+
+TEST_F(MainDialogTest, RunGameAndUninstallWorkWithA259ByteKey) {
+  strcpy(InstallSettings.bland, std::string(200, 'b').c_str());
   strcpy(InstallSettings.title, std::string(49, 't').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), kMsgKeyPathTooLong);
-
-  // Likewise the caption line ">" + caption.
-  strcpy(InstallSettings.title, "Game");
-  strcpy(InstallSettings.caption, std::string(258, 'c').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
   strcpy(InstallSettings.caption, std::string(259, 'c').c_str());
-  EXPECT_EQ(platform.FatalOf(BuildRecordKeyPaths), "caption文の文字列が長すぎます。");
+  ASSERT_EQ(platform.FatalOf(BuildRecordKeyPaths), "");
+  ASSERT_EQ(strlen(RecordKeyPath), 259u);
+  platform.files.AddFolder("C:\\G");
+  platform.files.AddFile("C:\\G\\game.exe", "MZ");
+  platform.files.AddFile("C:\\G\\instlog.txt", "C:\\G\\game.exe\r\n");
+  Record("gamedir", "C:\\G\\");
+  Record("exepath", "C:\\G\\game.exe");
+  ASSERT_EQ(ReadInstalledState(), 1);
+
+  UninstallButton(view, kDialog);
+  EXPECT_EQ(platform.LastMessage(), kMsgUninstalled);
+  EXPECT_EQ(view.buttonStates, 0);
+  EXPECT_FALSE(platform.files.HasFile("C:\\G\\game.exe"));
+
+  Record("gamedir", "C:\\G\\");
+  platform.files.AddFile("C:\\G\\game.exe", "MZ");
+  ASSERT_TRUE(platform.Ends([&] { RunGameButton(view, kDialog); }));
+  EXPECT_EQ(platform.system.currentFolder, "C:\\G\\");
+  ASSERT_EQ(platform.system.started.size(), 1u);
 }
 
 TEST_F(MainDialogTest, InstalledStateComesFromExepath) {
@@ -147,6 +186,43 @@ TEST_F(MainDialogTest, InstallOffersTheDiscsDirectXSetUp) {
       EXPECT_EQ(p.system.closed.size(), 2u);  // thread and process handles released after the wait
     }
   }
+}
+
+// What a posted command does while the installation runs: the stub stands
+// for InstallGame and sends each button's command back to the dialog, as
+// the message loop of one of its boxes or windows would.
+RecordingView* g_view;
+int g_inputDuringInstall;
+int NestingInstallStub() {
+  ++g_installCalls;
+  g_inputDuringInstall = g_view->inputEnabled;
+  for (unsigned long command : {1001ul, 1002ul, 1003ul})
+    EXPECT_EQ(MainDialogCommand(*g_view, kDialog, command, NestingInstallStub), 1) << command;
+  EXPECT_EQ(MainDialogBusy(), 1);
+  return 1;
+}
+
+TEST_F(MainDialogTest, CommandsThatArriveWhileAnInstallationRunsStartNothing) {
+  g_view = &view;
+  Record("gamedir", "C:\\Games\\Game\\");
+  strcpy(GameExePath, "C:\\Games\\Game\\game.exe");
+  platform.files.AddFile(GameExePath, "MZ");
+  EXPECT_EQ(MainDialogCommand(view, kDialog, 1001, NestingInstallStub), 1);
+  EXPECT_EQ(g_installCalls, 1);
+  EXPECT_EQ(g_inputDuringInstall, 0);  // no input while it ran
+  EXPECT_EQ(view.inputEnabled, 1);     // and back afterwards
+  EXPECT_TRUE(platform.ui.shown.empty());  // no uninstall question, no execmessage
+  EXPECT_TRUE(platform.system.started.empty());
+  EXPECT_EQ(view.ended, -1);
+  EXPECT_EQ(view.buttonStates, 1);
+  EXPECT_EQ(MainDialogBusy(), 0);
+
+  // Once it is over, the dialog takes commands again.
+  EXPECT_EQ(MainDialogCommand(view, kDialog, 1001, InstallStub), 1);
+  EXPECT_EQ(g_installCalls, 2);
+  // IDOK and IDCANCEL (Enter, Esc) do nothing.
+  for (unsigned long command : {1ul, 2ul}) EXPECT_EQ(MainDialogCommand(view, kDialog, command, InstallStub), 1);
+  EXPECT_EQ(g_installCalls, 2);
 }
 
 TEST_F(MainDialogTest, DirectXIsLookedForUnderANetworkDrive) {
@@ -216,18 +292,27 @@ TEST_F(MainDialogTest, RunGameStartsTheRecordedProgramInItsFolderAndEnds) {
   EXPECT_EQ(view.ended, -1);
 }
 
-TEST_F(MainDialogTest, RunGameWithoutAProgramEndsTheDialogQuietly) {
-  strcpy(GameExePath, "C:\\Games\\Game\\game.exe");
-  EXPECT_EQ(RunGameButton(view, kDialog), 0);
-  EXPECT_EQ(view.ended, 0);
-  EXPECT_TRUE(platform.ui.shown.empty());  // no execmessage, no error
-  EXPECT_EQ(platform.system.currentFolder, "");  // no gamedir: the folder stays
-
-  platform.files.AddFile(GameExePath, "MZ");
-  platform.system.startFails = true;
-  view.ended = -1;
-  EXPECT_EQ(RunGameButton(view, kDialog), 0);
-  EXPECT_EQ(view.ended, 0);
+TEST_F(MainDialogTest, RunGameWithoutAProgramTellsTheUserAndEndsTheDialog) {
+  const struct {
+    const char* what;
+    bool programThere;
+    bool startFails;
+  } cases[] = {{"no program", false, false}, {"a program that does not start", true, true}};
+  for (const auto& c : cases) {
+    FakePlatform p;
+    RecordingView v;
+    strcpy(GameExePath, "C:\\Games\\Game\\game");
+    if (c.programThere) p.files.AddFile("C:\\Games\\Game\\game.exe", "MZ");
+    p.system.startFails = c.startFails;
+    EXPECT_EQ(RunGameButton(v, kDialog), 0) << c.what;
+    EXPECT_EQ(v.ended, 0) << c.what;
+    ASSERT_EQ(p.ui.shown.size(), 1u) << c.what;  // no execmessage: only the error
+    EXPECT_EQ(p.ui.shown[0].text, "ゲーム\"C:\\Games\\Game\\game\"を起動できません。") << c.what;
+    EXPECT_EQ(p.ui.shown[0].title, "起動エラー") << c.what;
+    EXPECT_EQ(p.ui.shown[0].type, (unsigned)kMbOk) << c.what;
+    EXPECT_EQ(p.ui.shown[0].owner, kDialog) << c.what;
+    EXPECT_EQ(p.system.currentFolder, "") << c.what;  // no gamedir: the folder stays
+  }
 }
 
 struct UninstallCase {

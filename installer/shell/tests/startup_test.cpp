@@ -113,15 +113,59 @@ TEST_F(StartupTest, TempFolderInaccessibleForAnotherReasonIsNotCreated) {
   EXPECT_FALSE(platform.files.HasFolder("C:\\WINDOWS\\temp"));
 }
 
-TEST_F(StartupTest, FailedCopyStartsTheFileAlreadyThere) {
-  // A running copy holds its file open, so CopyFileA fails.
+// The temp folder is everyone's: whatever lies at the copy path when the
+// copy cannot be written is started only when it is this very program.
+TEST_F(StartupTest, OnlyACopyThatHoldsThisProgramIsStarted) {
+  const struct {
+    const char* what;
+    const char* lyingThere;  // 0: nothing
+    bool heldOpen;           // by another process: the copy cannot be written
+    bool started;
+  } cases[] = {
+      {"written over", "MZ foreign", false, true},
+      {"held open, another program", "MZ foreign", true, false},
+      {"held open, the same program", "MZ disc", true, true},
+      {"held open, this program cut short", "MZ dis", true, false},
+      {"held open, this program and more", "MZ disc and more", true, false},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    p.system.modulePath = "D:\\setup\\installer.exe";
+    p.files.AddFolder("C:\\WINDOWS");
+    p.files.AddFolder("C:\\WINDOWS\\temp");
+    p.files.AddFolder("D:\\setup");
+    p.files.AddFile("D:\\setup\\installer.exe", "MZ disc");
+    if (c.lyingThere) p.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", c.lyingThere);
+    if (c.heldOpen) p.files.heldOpen.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\installer.exe"));
+
+    FakeExit ended{-1, true};
+    bool endedAtOnce = p.Ends([&] { EXPECT_EQ(RunInstaller("", &guard, OpenDialogStub), 0) << c.what; }, &ended);
+    EXPECT_EQ(p.system.started.size(), c.started ? 1u : 0u) << c.what;
+    EXPECT_EQ(endedAtOnce, c.started) << c.what;
+    if (c.started) {
+      EXPECT_EQ(ended.code, 0) << c.what;
+      EXPECT_TRUE(p.ui.shown.empty()) << c.what;
+    } else {
+      ASSERT_EQ(p.ui.shown.size(), 1u) << c.what;
+      EXPECT_EQ(p.ui.shown[0].text, "一時フォルダのファイル\"C:\\WINDOWS\\temp\\installer.exe\"を書き換えられません。")
+          << c.what;
+      EXPECT_EQ(p.ui.shown[0].title, "起動エラー") << c.what;
+      EXPECT_EQ(p.ui.shown[0].owner, nullptr) << c.what;
+    }
+    EXPECT_EQ(p.files.openStreams(), 0) << c.what;
+  }
+}
+
+TEST_F(StartupTest, DiscProcessWhileACopyRunsRefusesItselfAndTouchesNothing) {
   platform.files.AddFolder("C:\\WINDOWS\\temp");
   platform.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", "MZ running");
-  platform.files.unopenable.insert(FakeFileSystem::Key("D:\\setup\\installer.exe"));
-  platform.files.Remove("D:\\setup\\installer.exe");
-  ASSERT_TRUE(platform.Ends([&] { Run(""); }));
+  platform.system.mutexes.insert("dexoinstmutex");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_TRUE(platform.system.started.empty());
   EXPECT_EQ(platform.files.FileBytes("C:\\WINDOWS\\temp\\installer.exe"), "MZ running");
-  EXPECT_EQ(platform.system.started.size(), 1u);
+  ASSERT_EQ(platform.ui.shown.size(), 1u);
+  EXPECT_EQ(platform.ui.shown[0].text, "同時に二つ実行しないでください");
+  EXPECT_EQ(platform.ui.shown[0].title, "起動エラー");
 }
 
 TEST_F(StartupTest, NoCopyOrNoStartEndsQuietly) {
@@ -151,15 +195,23 @@ TEST_F(StartupTest, CopyProcessTakesTheGuardAndOpensTheDialog) {
 }
 
 TEST_F(StartupTest, SecondCopyProcessIsRefused) {
-  platform.system.mutexes.insert("dexoinstmutex");
-  EXPECT_EQ(Run("D:\\setup\\installer.exe"), 0);
-  EXPECT_EQ(g_dialogOpened, 0);
-  EXPECT_EQ(guard.mutex, nullptr);
-  ASSERT_EQ(platform.ui.shown.size(), 1u);
-  EXPECT_EQ(platform.ui.shown[0].text, "同時に二つ実行しないでください");
-  EXPECT_EQ(platform.ui.shown[0].title, "起動エラー");
-  EXPECT_EQ(platform.ui.shown[0].type, (unsigned)kMbOk);
-  EXPECT_EQ(platform.ui.shown[0].owner, nullptr);
+  // There before the test, or made by a copy started at the same instant
+  // between this one's test and its creation.
+  for (bool meanwhile : {false, true}) {
+    FakePlatform p;
+    InstanceGuard g;
+    g_dialogOpened = 0;
+    (meanwhile ? p.system.mutexesMadeMeanwhile : p.system.mutexes).insert("dexoinstmutex");
+    EXPECT_EQ(RunInstaller("D:\\setup\\installer.exe", &g, OpenDialogStub), 0);
+    EXPECT_EQ(g_dialogOpened, 0) << meanwhile;
+    EXPECT_EQ(g.mutex, nullptr) << meanwhile;
+    EXPECT_EQ(p.system.closed.size(), meanwhile ? 1u : 0u) << "the handle to the other's mutex is closed";
+    ASSERT_EQ(p.ui.shown.size(), 1u);
+    EXPECT_EQ(p.ui.shown[0].text, "同時に二つ実行しないでください");
+    EXPECT_EQ(p.ui.shown[0].title, "起動エラー");
+    EXPECT_EQ(p.ui.shown[0].type, (unsigned)kMbOk);
+    EXPECT_EQ(p.ui.shown[0].owner, nullptr);
+  }
 }
 
 TEST_F(StartupTest, ArgumentOver255BytesIsRefusedNotCut) {

@@ -19,19 +19,39 @@ std::wstring Wide(const std::string& ansi) {
   return w;
 }
 
-Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder) {
+static Process StartWith(DWORD flags, const std::wstring& application, const std::wstring& commandLine,
+                         const std::wstring& folder) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::wstring line = commandLine;
   Process p;
-  if (CreateProcessW(application.c_str(), &line[0], 0, 0, FALSE, 0, 0, folder.empty() ? 0 : folder.c_str(), &si,
+  if (CreateProcessW(application.c_str(), &line[0], 0, 0, FALSE, flags, 0, folder.empty() ? 0 : folder.c_str(), &si,
                      &pi)) {
-    CloseHandle(pi.hThread);
+    if (flags & CREATE_SUSPENDED)
+      p.thread = pi.hThread;
+    else
+      CloseHandle(pi.hThread);
     p.handle = pi.hProcess;
     p.id = pi.dwProcessId;
   }
   return p;
+}
+
+Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder) {
+  return StartWith(0, application, commandLine, folder);
+}
+
+Process StartSuspended(const std::wstring& application, const std::wstring& commandLine,
+                       const std::wstring& folder) {
+  return StartWith(CREATE_SUSPENDED, application, commandLine, folder);
+}
+
+void Resume(Process& p) {
+  if (!p.thread) return;
+  ResumeThread(p.thread);
+  CloseHandle(p.thread);
+  p.thread = 0;
 }
 
 Process OfWindow(HWND window) {

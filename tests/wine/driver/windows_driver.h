@@ -17,10 +17,15 @@ std::wstring Wide(const std::string& ansi);  // code page 932 -> UTF-16
 struct Process {
   HANDLE handle = 0;
   DWORD id = 0;
+  HANDLE thread = 0;  // kept only while started suspended
 };
 
 // CreateProcessW with the given command line and current folder.
 Process Start(const std::wstring& application, const std::wstring& commandLine, const std::wstring& folder);
+// The same, suspended until Resume: lets two processes start at one instant.
+Process StartSuspended(const std::wstring& application, const std::wstring& commandLine,
+                       const std::wstring& folder);
+void Resume(Process& p);
 // Opens a process found through one of its windows.
 Process OfWindow(HWND window);
 // Waits for the end; returns the exit code, or -1 on a time-out.

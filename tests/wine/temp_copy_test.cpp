@@ -1,0 +1,101 @@
+// The copy in the temp folder must be the disc's program: what another user
+// left there is not started, and two copies started at once give one main
+// dialog. The real installer under Wine, driven from outside.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "installer_session.h"
+#include "windows_driver.h"
+
+using namespace driver;
+
+namespace {
+
+const wchar_t kCaption[] = L"浅葱の記憶";
+const char kCopy[] = "C:\\windows\\temp\\installer.exe";
+
+struct TempCopy : ::testing::Test {
+  void SetUp() override {
+    for (const char* name : {"install.txt", "installer.bmp"}) {
+      std::string from = WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/disc1/" + name);
+      ASSERT_TRUE(CopyFileA(from.c_str(), (std::string("D:\\") + name).c_str(), FALSE)) << name;
+    }
+    ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_INSTALLER_EXE).c_str(), "D:\\installer.exe", FALSE));
+    CreateDirectoryA("C:\\windows\\temp", 0);
+  }
+};
+
+TEST_F(TempCopy, AForeignProgramHeldOpenAtTheCopyPathIsNotStarted) {
+  // Another user's program, held open so that the copy cannot replace it.
+  ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_GAME_EXE).c_str(), kCopy, FALSE));
+  HANDLE held = CreateFileA(kCopy, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  int exitCode = -1;
+  EXPECT_EQ(StartFromDiscAndAnswer(L"起動エラー", &exitCode),
+            L"一時フォルダのファイル\"C:\\windows\\temp\\installer.exe\"を書き換えられません。");
+  EXPECT_EQ(exitCode, 0);
+  CloseHandle(held);
+
+  // The stand-in would have noted its start beside itself and shown its box.
+  EXPECT_FALSE(Exists("C:\\windows\\temp\\started.txt"));
+  EXPECT_EQ(WaitForWindow(kCaption, 0, 500), nullptr) << DescribeScreen();
+}
+
+TEST_F(TempCopy, TwoCopiesStartedAtTheSameInstantOpenOneMainDialog) {
+  Process a = StartSuspended(L"D:\\installer.exe", L"D:\\installer.exe D:\\installer.exe", L"D:\\");
+  Process b = StartSuspended(L"D:\\installer.exe", L"D:\\installer.exe D:\\installer.exe", L"D:\\");
+  ASSERT_NE(a.handle, nullptr);
+  ASSERT_NE(b.handle, nullptr);
+  Resume(a);
+  Resume(b);
+
+  HWND box = WaitForWindow(L"起動エラー");
+  ASSERT_NE(box, nullptr) << DescribeScreen();
+  EXPECT_EQ(MessageBoxText(box), L"同時に二つ実行しないでください");
+  HWND dialog = WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr) << DescribeScreen();
+  Process refused = OfWindow(box), running = OfWindow(dialog);
+  EXPECT_NE(refused.id, running.id);
+  EXPECT_EQ(CountWindows(a.id, kCaption) + CountWindows(b.id, kCaption), 1);
+  Click(box, IDOK);
+  EXPECT_EQ(WaitForExit(refused), 0);
+  EXPECT_TRUE(IsWindow(dialog));
+  driver::Close(dialog);
+  EXPECT_EQ(WaitForExit(running), 0);
+  for (Process* p : {&a, &b, &refused, &running}) Close(*p);
+}
+
+// The copy runs from the temp folder, which every user may write, with the
+// disc's folder as its current folder: a DLL planted in either is not loaded.
+TEST_F(TempCopy, ADllPlantedBesideTheCopyOrInTheCurrentFolderIsNotLoaded) {
+  // Wine takes its own DLLs before any file unless told otherwise: the test
+  // runs with comctl32=n,b (see tests/wine/CMakeLists.txt).
+  const std::string planted = WindowsPath(DEXO_PLANTED_DLL);
+  for (const char* folder : {"C:\\windows\\temp\\", "D:\\"})
+    ASSERT_TRUE(CopyFileA(planted.c_str(), (std::string(folder) + "comctl32.dll").c_str(), FALSE)) << folder;
+
+  // A program that imports the controls ordinarily does load it here.
+  ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_IMPORTS_COMCTL32_EXE).c_str(), "C:\\windows\\temp\\probe.exe", FALSE));
+  Process probe = Start(L"C:\\windows\\temp\\probe.exe", L"probe.exe", L"D:\\");
+  WaitForExit(probe);
+  Close(probe);
+  if (!Exists("C:\\planted.txt"))
+    GTEST_SKIP() << "this Wine loads no DLL planted beside a program (run without comctl32=n,b?)";
+  DeleteFileA("C:\\planted.txt");
+
+  Process disc = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
+  EXPECT_EQ(WaitForExit(disc), 0);
+  Close(disc);
+  HWND dialog = WaitForWindow(kCaption);
+  ASSERT_NE(dialog, nullptr) << DescribeScreen();
+  Process copy = OfWindow(dialog);
+  EXPECT_EQ(ReadFileBytes("C:\\planted.txt"), "<missing>");
+  driver::Close(dialog);
+  EXPECT_EQ(WaitForExit(copy), 0);
+  Close(copy);
+}
+
+}  // namespace
