@@ -25,6 +25,9 @@ struct CheckSearch {
 
 class NoProgress : public ProgressSink {
  public:
+  // The window's own boxes (a file that cannot be opened) have an owner;
+  // the fatal box has none.
+  WindowHandle Window() override { return (WindowHandle)1; }
   void ShowPaths(const char*) override {}
   void SetPosition(int) override {}
   void Repaint() override {}
@@ -220,13 +223,14 @@ FileStream* CheckWorld::Open(const char* path, OpenMode mode) {
   if (where == kOnDisc) {
     std::string host;
     bool folder;
-    if (mode != kOpenRead || !ResolveOnDisc(disc_, parts, &host, &folder) || folder) return 0;
+    bool reading = mode == kOpenRead || mode == kOpenReadLocked;
+    if (!reading || !ResolveOnDisc(disc_, parts, &host, &folder) || folder) return 0;
     FILE* f = HostOpen(host);
     if (!f) return 0;
     if (strchr(path, '\\') == 0 && strchr(path, ':') == 0) observer_->ControlFileOpened(path);
     return (FileStream*)new CheckStream{f, "", false};
   }
-  if (where != kOnDriveC || mode == kOpenRead || parts.empty()) return 0;
+  if (where != kOnDriveC || mode == kOpenRead || mode == kOpenReadLocked || parts.empty()) return 0;
   std::string key = Folded(parts);
   std::vector<std::string> parentParts(parts.begin(), parts.end() - 1);
   auto parent = installed_.find(Folded(parentParts));
@@ -366,8 +370,8 @@ static int CopyOut(const std::string& s, char* out, int size) {
 int CheckWorld::GetModulePath(char* out, int size) { return CopyOut(InstallerPath("installer.exe"), out, size); }
 int CheckWorld::GetWindowsFolder(char* out, int size) { return CopyOut("C:\\WINDOWS", out, size); }
 
-int CheckWorld::MessageBox(WindowHandle, const char* text, const char* title, unsigned type) {
-  if (strcmp(title, kTitleError) == 0) {
+int CheckWorld::MessageBox(WindowHandle owner, const char* text, const char* title, unsigned type) {
+  if (strcmp(title, kTitleError) == 0 && owner == 0) {
     observer_->FatalBox(text);
     return kIdOk;
   }

@@ -121,7 +121,10 @@ class CheckWorld : public FileSystem,
   [[noreturn]] void ExitNow(int) override { throw CheckExit(); }
   [[noreturn]] void ExitNormally(int) override { throw CheckExit(); }
   int MutexExists(const char*) override { return 0; }
-  void* CreateNamedMutex(const char*) override { return 0; }
+  void* CreateNamedMutex(const char*, int* existed) override {
+    *existed = 0;
+    return 0;
+  }
   void ReleaseNamedMutex(void*) override {}
 
   // UserInterface

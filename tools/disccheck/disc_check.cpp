@@ -192,6 +192,7 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   void Repaint() override {}
   int PickFolder(char*) override { return 0; }
   void End(int) override {}
+  void EnableInput(int) override {}
   // MainDialogView
   void SetButtonStates(int) override {}
 
@@ -223,7 +224,6 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   const char* buffer_ = 0;
   int statement_ = -1;  // offset in buffer_ of the statement being carried out
   std::string fatalText_;
-  std::function<std::string(const std::string&)> explain_ = Explain;
   int faultOffset_ = -1;
   bool faultInText_ = false;
 
@@ -235,6 +235,7 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   bool copyNotStarted_ = false;
   bool directXOffered_ = false;
   bool completing_ = false;
+  bool dialogRan_ = false;
 };
 
 void DiscCheck::Add(Severity severity, int offset, const std::string& message, const std::string& explanation) {
@@ -262,7 +263,12 @@ void DiscCheck::Add(Severity severity, int offset, const std::string& message, c
 
 void DiscCheck::Fatal(const std::string& text, int offset) {
   std::string message = Utf8(text);
-  Add(kError, offset, message, explain_(text));
+  std::string keyword, explanation = Explain(text);
+  // Not the reader's own refusal: a caption that fits its field but not its log line.
+  if (!faultInText_ && FilledFrom(text, kMsgValueTooLong, &keyword))
+    explanation = "The caption must fit an install-log line behind its marker: " +
+                  TooLong(InstallSettings.caption, kLoggedTextLimit) + ".";
+  Add(kError, offset, message, explanation);
   if (endsWith_ && endsWith_->empty()) *endsWith_ = message;
 }
 
@@ -389,7 +395,7 @@ void DiscCheck::CopyNotStarted(const std::string& source) {
   std::string message = Utf8(kMsgCopyFailed);
   Add(kError, statement_, message,
       "The file " + Utf8(source) +
-          " cannot be opened: its copy window would wait until it is closed, and the installation then ends.");
+          " cannot be opened: its copy stops there, and the installation ends.");
   if (endsWith_ && endsWith_->empty()) *endsWith_ = message;
 }
 
@@ -406,19 +412,13 @@ void DiscCheck::CheckInstallTxt() {
     ScriptBuffer[0] = 0;
   }
   // As the main dialog opens: the record key and the caption must fit their log lines.
-  explain_ = [](const std::string& text) {
-    std::string keyword;
-    if (!FilledFrom(text, kMsgValueTooLong, &keyword)) return Explain(text);
-    return "The caption must fit an install-log line behind its marker: " +
-           TooLong(InstallSettings.caption, kLoggedTextLimit) + ".";
-  };
   Guard(BuildRecordKeyPaths);
-  explain_ = Explain;
   if (!RecordKeyPath[0]) snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", InstallSettings.bland, InstallSettings.title);
   endsWith_ = 0;
 }
 
 int DiscCheck::Run() {
+  dialogRan_ = true;
   // As the dialog opens: the source paths, the default destination, the
   // notes and every list's header.
   Enter("filelist0.txt", 0);
@@ -567,7 +567,10 @@ void DiscCheck::CheckOption(int number) {
   // The main dialog's Install button: the options dialog, the completion
   // (log lines, shortcuts, record), then the DirectX offer.
   Enter("install.txt", ScriptBuffer);
-  Guard([&] { InstallButton(*this, 0, InstallGame); });
+  dialogRan_ = false;
+  // A fatal end before the options dialog opens: the rest is checked as if
+  // the installation had gone on.
+  if (!Guard([&] { InstallButton(*this, 0, InstallGame); }) && !dialogRan_) Guard([] { InstallGame(); });
   completing_ = false;
   endsWith_ = 0;
   result.entry = number < (int)entries_.size() ? Utf8(entries_[number]) : Format("filelist%d.txt", number);
