@@ -18,3 +18,5 @@ echo "== whirl kernels"
 bash plugins/whirl/tests/run_benchmarks.sh build/bench build/windows
 echo "== disccheck: 10,000 files in 100 folders (native; peak memory of the whole process)"
 build/bench/tools/disccheck/disccheck_benchmark
+echo "== the sample game's transitions under Wine"
+bash sample/game/tests/run_frame_rate.sh build/windows

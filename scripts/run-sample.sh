@@ -1,24 +1,49 @@
 #!/usr/bin/env bash
 # The main job: builds everything and runs the installer from the bundled
 # sample disc (mapped as drive D:) under Wine, in a window on this display
-# when there is one, under a private Xvfb otherwise.
+# when there is one, under a private Xvfb otherwise. Install, then Run game:
+# the sample game plays its scenes with whirl and tapwatch.
+#   run-sample.sh                 build and run
+#   run-sample.sh --assemble DIR  build and lay the two discs out in DIR/disc1
+#                                 and DIR/disc2, as they would be pressed;
+#                                 starts nothing
 set -eu
+usage() { echo "usage: $0 [--assemble DIR]" >&2; exit 2; }
+assemble=
+case "${1:-}" in
+  "") ;;
+  --assemble) [ $# -eq 2 ] && [ -n "$2" ] || usage; assemble=$2 ;;
+  *) usage ;;
+esac
+if [ -n "$assemble" ] && [ -e "$assemble" ] && [ -n "$(ls -A "$assemble" 2>/dev/null)" ]; then
+  echo "run-sample: $assemble exists and is not empty" >&2
+  exit 1
+fi
+[ -z "$assemble" ] || assemble=$(realpath -m "$assemble")
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/windows -j "$(nproc)" --target installer whirl tapwatch stand_in_game stand_in_dxsetup
+cmake --build build/windows -j "$(nproc)" --target sample_discs
+discs=build/windows/sample/discs
 
-# The disc as it would be pressed: the installer at the root, the game's
-# program in its folder, the DirectX set-up under DirectX\. The second
-# disc's files lie on the same drive, so OK at the disc prompt goes on.
+if [ -n "$assemble" ]; then
+  # Copied beside DIR first, so that DIR holds whole discs or nothing.
+  mkdir -p "$(dirname "$assemble")"
+  work=$(mktemp -d "$(dirname "$assemble")/.assemble.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  cp -a "$discs/disc1" "$discs/disc2" "$work/"
+  rmdir "$assemble" 2>/dev/null || true
+  mv "$work" "$assemble"
+  trap - EXIT
+  echo "run-sample: the discs are in $assemble/disc1 and $assemble/disc2"
+  exit 0
+fi
+
+# Both discs on one drive, so OK at the disc prompt goes on at once.
 disc=$(mktemp -d)
 trap 'rm -rf "$disc"' EXIT
-cp -a sample/disc1/. sample/disc2/. "$disc/"
-cp build/windows/installer/installer.exe "$disc/"
-cp build/windows/sample/stand-ins/asagi.exe "$disc/game/"
-mkdir -p "$disc/DirectX"
-cp build/windows/sample/stand-ins/dxsetup.exe "$disc/DirectX/"
+cp -a "$discs/disc1/." "$discs/disc2/." "$disc/"
 [ -n "${DISPLAY:-}" ] && export DEXO_WINE_DISPLAY=host
 [ -z "${DISPLAY:-}" ] && echo "run-sample: no display; the installer runs under a private Xvfb (end it with Ctrl-C)"
 # Started from the disc's root folder, as a user would; the installer

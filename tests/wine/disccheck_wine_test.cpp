@@ -188,19 +188,16 @@ TEST(DiscCheckUnderWine, GivesTheRecordedReports) {
 }
 
 TEST(DiscCheckUnderWine, PlanIsWhatTheInstallerWrites) {
-  // The sample disc as pressed in D:, the second disc beside it for the check.
-  ASSERT_EQ(CopyTree(WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/disc1"), "D:"), "");
-  ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_INSTALLER_EXE).c_str(), "D:\\installer.exe", FALSE));
-  ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_GAME_EXE).c_str(), "D:\\game\\asagi.exe", FALSE));
-  CreateDirectoryA("D:\\DirectX", 0);
-  ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_DXSETUP_EXE).c_str(), "D:\\DirectX\\dxsetup.exe", FALSE));
+  // The sample discs as pressed: the first in D:, the second beside it for the check.
+  ASSERT_EQ(CopyTree(WindowsPath(DEXO_SAMPLE_DISCS "/disc1"), "D:"), "");
   CreateDirectoryA("C:\\dc", 0);
-  ASSERT_EQ(CopyTree(WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/disc2"), kDisc2), "");
+  ASSERT_EQ(CopyTree(WindowsPath(DEXO_SAMPLE_DISCS "/disc2"), kDisc2), "");
   std::string programs = RegistryValue(kShellFolders, "Programs");
   ASSERT_EQ(programs.find("<no"), std::string::npos) << programs;
 
   std::string report;
   ASSERT_EQ(Disccheck("--plan --programs \"" + programs + "\" D:\\ " + kDisc2, &report), 0) << Utf8(report);
+  EXPECT_NE(report.find("\ndisccheck: 0 errors, 0 warnings\n"), std::string::npos) << Utf8(report);
   size_t second = report.find("\noption 1: ");
   ASSERT_NE(second, std::string::npos) << Utf8(report);
   std::string option0 = report.substr(0, second + 1);
@@ -225,7 +222,7 @@ TEST(DiscCheckUnderWine, PlanIsWhatTheInstallerWrites) {
   Dismiss(ask, IDYES);
   HWND prompt = WaitForWindow(L"ドライブ入替確認", copy.id);
   ASSERT_NE(prompt, nullptr) << DescribeScreen();
-  ASSERT_EQ(CopyTree(WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/disc2"), "D:"), "");
+  ASSERT_EQ(CopyTree(WindowsPath(DEXO_SAMPLE_DISCS "/disc2"), "D:"), "");
   Dismiss(prompt, IDOK);
   HWND directX = WaitForWindow(L"DirectXインストール確認", copy.id);
   ASSERT_NE(directX, nullptr) << DescribeScreen();

@@ -105,7 +105,7 @@ TEST_F(InstallGameUnderWine, TheDialogShowsTheDiscAndClosingItWritesNothing) {
 
   EXPECT_EQ(Text(GetDlgItem(dialog, kNotes)), Wide(ReadFileBytes("D:\\comment.txt")));
   EXPECT_EQ(Text(GetDlgItem(dialog, kDestination)), L"C:\\Program Files\\Hoshiyomi\\");
-  EXPECT_EQ(Options(dialog), (std::vector<std::wstring>{L"標準インストール (2Mb必要)", L"最小インストール (1Mb必要)"}));
+  EXPECT_EQ(Options(dialog), (std::vector<std::wstring>{L"標準インストール (5Mb必要)", L"最小インストール (4Mb必要)"}));
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kOptions), CB_GETCURSEL, 0, 0), 0);
   RECT r;
   GetWindowRect(dialog, &r);
@@ -137,12 +137,13 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   }
 
   std::vector<std::string> log = Lines(ReadFileBytes(folder + "instlog.txt"));
-  ASSERT_EQ(log.size(), 11u);
+  ASSERT_EQ(log.size(), 12u);
   // The copy's lines: the folder's files in the order the listing gave them.
-  std::vector<std::string> gameFiles(log.begin(), log.begin() + 3);
+  std::vector<std::string> gameFiles(log.begin(), log.begin() + 4);
   std::sort(gameFiles.begin(), gameFiles.end());
-  EXPECT_EQ(gameFiles, (std::vector<std::string>{folder + "asagi.exe", folder + "scenario.txt", folder + "voice.dat"}));
-  std::vector<std::string> rest(log.begin() + 3, log.end());
+  EXPECT_EQ(gameFiles, (std::vector<std::string>{folder + "asagi.exe", folder + "scenario.txt", folder + "scene.txt",
+                                                 folder + "voice.dat"}));
+  std::vector<std::string> rest(log.begin() + 4, log.end());
   EXPECT_EQ(rest, (std::vector<std::string>{
                       ":" + folder + "movie\\",
                       folder + "movie\\opening.dat",

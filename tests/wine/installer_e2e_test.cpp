@@ -37,11 +37,8 @@ bool WaitForButtons(HWND dialog, const std::string& states) {
 
 struct InstallerEndToEnd : ::testing::Test {
   void SetUp() override {
-    ASSERT_EQ(CopyTree(Disc("disc1"), "D:"), "");
-    ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_INSTALLER_EXE).c_str(), "D:\\installer.exe", FALSE));
-    ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_GAME_EXE).c_str(), "D:\\game\\asagi.exe", FALSE));
-    CreateDirectoryA("D:\\DirectX", 0);
-    ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_DXSETUP_EXE).c_str(), "D:\\DirectX\\dxsetup.exe", FALSE));
+    // The first disc as pressed: installer, game and DirectX set-up on it.
+    ASSERT_EQ(CopyTree(WindowsPath(DEXO_SAMPLE_DISCS "/disc1"), "D:"), "");
   }
   // Starts the disc program; the copy's main dialog and its process.
   HWND OpenMainDialog(Process* copy) {
@@ -116,17 +113,14 @@ TEST_F(InstallerEndToEnd, InstallRunReopenAndUninstall) {
   Answer(L"実行確認", L"ゲームを起動します。", IDOK, copy.id);
   EXPECT_EQ(WaitForExit(copy), 0);
   Close(copy);
-  HWND gameBox = WaitForWindow(kCaption);
-  ASSERT_NE(gameBox, nullptr);
-  std::string note = ReadFileBytes(game + "started.txt");
-  // Wine hands a program started without a command line its own quoted
-  // path; the empty command line itself is checked natively.
-  EXPECT_NE(note.find("folder=[C:\\Program Files\\Hoshiyomi\\AsagiNoKioku]"), std::string::npos) << note;
-  Process gameProcess = OfWindow(gameBox);
-  Click(gameBox, IDOK);
+  // The game's window, in "gamedir"; closed, the game ends with 0.
+  HWND gameWindow = WaitForWindow(kCaption);
+  ASSERT_NE(gameWindow, nullptr) << DescribeScreen();
+  Process gameProcess = OfWindow(gameWindow);
+  EXPECT_EQ(CurrentFolderOf(gameProcess), Wide(game));
+  Close(gameWindow);
   EXPECT_EQ(WaitForExit(gameProcess), 0);
   Close(gameProcess);
-  DeleteFileA((game + "started.txt").c_str());  // the game's own file, not the installer's
 
   // A new run starts installed; Uninstall removes everything it logged.
   dialog = OpenMainDialog(&copy);

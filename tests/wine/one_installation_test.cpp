@@ -142,7 +142,7 @@ TEST_F(OneInstallation, BothDialogsTakeNoInputWhileItRunsAndPostedCommandsStartN
   const std::string folder = kFolder;
   EXPECT_EQ(copied, (std::vector<std::string>{":" + folder + "movie\\", folder + "asagi.exe", folder + "large.dat",
                                               folder + "movie\\opening.dat", folder + "scenario.txt",
-                                              folder + "voice.dat"}));
+                                              folder + "scene.txt", folder + "voice.dat"}));
   EXPECT_EQ(ReadFileBytes(large).size(), kLargeFileSize);
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 

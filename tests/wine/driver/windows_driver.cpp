@@ -228,3 +228,36 @@ std::string RegistryValue(const char* key, const char* name) {
 }
 
 }  // namespace driver
+
+namespace driver {
+
+// CurrentDirectory.DosPath lies in the parameters' reserved words 5 and 6.
+std::wstring CurrentFolderOf(const Process& p) {
+  RTL_USER_PROCESS_PARAMETERS params;
+  UNICODE_STRING folder;
+  std::wstring s;
+  if (!Parameters(p, &params)) return L"<unreadable>";
+  memcpy(&folder, &params.Reserved2[5], sizeof folder);
+  if (!ReadUnicode(p.handle, folder, &s)) return L"<unreadable>";
+  return s;
+}
+
+}  // namespace driver
+
+#include <tlhelp32.h>
+
+namespace driver {
+
+std::vector<std::string> ModulePathsOf(const Process& p) {
+  std::vector<std::string> paths;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, p.id);
+  if (snapshot == INVALID_HANDLE_VALUE) return paths;
+  MODULEENTRY32 module = {};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module))
+    paths.push_back(module.szExePath);
+  CloseHandle(snapshot);
+  return paths;
+}
+
+}  // namespace driver

@@ -62,3 +62,13 @@ std::string RegistryValue(const char* key, const char* name);
 std::string ReadFileBytes(const std::string& path);
 
 }  // namespace driver
+
+namespace driver {
+// The current folder of another process, ending in a backslash.
+std::wstring CurrentFolderOf(const Process& p);
+}  // namespace driver
+
+namespace driver {
+// The full paths of the modules loaded in another process.
+std::vector<std::string> ModulePathsOf(const Process& p);
+}  // namespace driver

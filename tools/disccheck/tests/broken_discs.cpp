@@ -48,7 +48,7 @@ DiscFiles CleanDisc() {
 
 DiscFiles SampleDisc(const std::string& sampleFolder) {
   static const char* const kFiles[] = {"install.txt", "comment.txt", "filelist0.txt", "filelist1.txt", "installer.bmp",
-                                       "game/scenario.txt", "game/voice.dat", "disc2/disc2.id",
+                                       "game/scenario.txt", "game/scene.txt", "game/voice.dat", "disc2/disc2.id",
                                        "disc2/movie/opening.dat"};
   DiscFiles files;
   for (const char* f : kFiles) {

@@ -124,7 +124,7 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   const std::string game = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
   const std::string menu = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\星詠みソフト";
   EXPECT_EQ(plan.log, (std::vector<std::string>{
-                     game + "asagi.exe", game + "scenario.txt", game + "voice.dat", ":" + game + "movie\\",
+                     game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
                      game + "movie\\opening.dat", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
                      ":" + menu + "\\浅葱の記憶", ":" + menu, menu + "\\浅葱の記憶\\AsagiNoKioku.lnk",
                      menu + "\\浅葱の記憶\\シナリオを読む.lnk"}));
@@ -133,7 +133,7 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   std::vector<std::pair<std::string, std::string>> record = {
       {"instdrv", "D:\\"}, {"exepath", game + "asagi.exe"}, {"instopt", "0"}, {"gamedir", game}};
   EXPECT_EQ(plan.record, record);
-  EXPECT_EQ(report.options[0].copiedBytes, 7 + 35 + 2048 + 3000);
+  EXPECT_EQ(report.options[0].copiedBytes, 7 + 35 + 545 + 2048 + 3000);
   ASSERT_EQ(plan.shortcuts.size(), 2u);
   EXPECT_EQ(plan.shortcuts[1].target, game + "\\scenario.txt");  // the doubled backslash, as handed to the shell
 }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Lays the sample discs out as they would be pressed: OUT/disc1 with the
+# installer at the root, the game's program, plug-ins, scene script and
+# pictures in game\, the DirectX set-up in DirectX\; OUT/disc2 with the
+# movie. OUT is replaced whole, and only once everything is in place.
+#   assemble_disc.sh OUT installer.exe asagi.exe whirl.dll tapwatch.dll dxsetup.exe
+set -euo pipefail
+[ $# -eq 6 ] || { echo "usage: $0 OUT installer.exe asagi.exe whirl.dll tapwatch.dll dxsetup.exe" >&2; exit 2; }
+out=$1
+here=$(cd "$(dirname "$0")" && pwd)
+for f in "${@:2}"; do [ -f "$f" ] || { echo "assemble_disc: no $f" >&2; exit 1; }; done
+work=$(mktemp -d "$(dirname "$out")/.disc.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -a "$here/disc1" "$work/disc1"
+cp -a "$here/disc2" "$work/disc2"
+cp "$2" "$work/disc1/installer.exe"
+cp "$3" "$work/disc1/game/asagi.exe"
+cp "$4" "$5" "$work/disc1/game/"
+bash "$here/game/make_pictures.sh" "$work/disc1/game"
+mkdir -p "$work/disc1/DirectX"
+cp "$6" "$work/disc1/DirectX/dxsetup.exe"
+rm -rf "$out"
+mv "$work" "$out"
+trap - EXIT
