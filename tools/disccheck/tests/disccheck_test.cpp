@@ -299,3 +299,27 @@ TEST(DiscCheck, EveryDestinationTooLongIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiscCheck, AChangeWithoutAFolderForTheNextDiscIsAnErrorAtItsStatement) {
+  Discs discs;
+  discs.Write(Apply(CleanDisc(), {{"filelist0.txt",
+                                   "\"標準\", 1, \"game.exe\"\n\"data\" -> \"\"\n"
+                                   "change \"Disc 2\", \"disc2.id\"\n\"m\" -> \"m\"\n",
+                                   false}}));
+  CheckRequest request;
+  request.discs = {discs.First()};
+  request.programs = "C:\\Programs";
+  CheckReport report;
+  CheckDisc(request, &report);
+  ASSERT_EQ(report.errors, 1) << Describe(report);
+  const Diagnostic& d = report.diagnostics[0];
+  EXPECT_EQ(d.line, 3);
+  EXPECT_NE(d.explanation.find("asks for disc 2"), std::string::npos) << d.explanation;
+  EXPECT_NE(d.explanation.find("no folder was given for it"), std::string::npos) << d.explanation;
+  // The installation the check followed broke off at the prompt, as a user's would.
+  EXPECT_EQ(report.options[0].plan.files.size(), 2u);
+}
+
+}  // namespace
