@@ -362,7 +362,7 @@ void DiscCheck::Probe(const std::string& path, bool onCurrent, bool onNext, int 
 void DiscCheck::FolderListed(const std::string& path, const std::vector<HostEntry>& entries,
                              const std::string& destination) {
   std::map<std::string, std::string> byFolded;
-  std::string where = Format("disc %d: ", world_.disc() + 1) + Utf8(path);
+  std::string folder = Utf8(path), disc = Format(" (disc %d)", world_.disc() + 1);
   for (const HostEntry& e : entries) {
     // Every file's destination, not only the first the copy stops at.
     std::string installed = destination + e.name;
@@ -372,12 +372,12 @@ void DiscCheck::FolderListed(const std::string& path, const std::vector<HostEntr
     }
     std::string fault = WindowsNameFault(e.name, e.inCodePage);
     if (!fault.empty())
-      Add(kError, statement_, "", "The name " + where + e.host + " cannot be held by Windows: " + fault + ".");
+      Add(kError, statement_, "", "The name " + folder + e.host + disc + " cannot be held by Windows: " + fault + ".");
     auto twin = byFolded.emplace(FoldedName(e.name), e.host);
     if (!twin.second) caseTwinsAt_.insert(statement_);
     if (!twin.second)
       Add(kError, statement_, "",
-          "The names " + where + twin.first->second + " and " + e.host +
+          "The names " + folder + twin.first->second + " and " + e.host + disc +
               " differ only in case: Windows holds one of them only.");
   }
 }

@@ -157,7 +157,7 @@ std::vector<BrokenDisc> BrokenDiscs() {
       {"picture too small", {Put("installer.bmp", Bitmap(100, 80))}, "warning", "installer.bmp", 0, 0, "",
        "100 x 80 pixels", 0, false},
       {"device name", {Put("data/aux.txt", "a")}, "error", "filelist0.txt", 2, 1, "",
-       "D:\\data\\aux.txt cannot be held by Windows: it is the name of a device", 1, false},
+       "D:\\data\\aux.txt (disc 1) cannot be held by Windows: it is the name of a device", 1, false},
       {"trailing dot", {Put("data/notes.", "n")}, "error", "filelist0.txt", 2, 1, "", "ends in a dot or a blank", 1,
        false},
       {"names that differ in case", {Put("data/README.TXT", "R")}, "error", "filelist0.txt", 2, 1, "",
