@@ -1,5 +1,7 @@
 # Cross build for 32-bit Windows. The -posix compilers are needed because
-# GoogleTest wants std::mutex, which the -win32 threading model lacks.
+# GoogleTest wants std::mutex, which the -win32 threading model lacks; the
+# deliverables link neither its threads library nor the C++ library
+# (dexo_deliverable in Dexo.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)

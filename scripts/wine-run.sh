@@ -8,6 +8,8 @@
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
 #   DEXO_DISC_SOURCE=DIR    fill drive D: with a copy of DIR
 #   DEXO_WINE_WAIT=1        wait for every process the program started to end
+#   DEXO_WINE_VERSION=V     make Wine report Windows version V (winecfg's names:
+#                           win98, win2k, winxp, ...) in the fresh prefix
 #   DEXO_WINE_DLL_OVERRIDES more WINEDLLOVERRIDES entries, e.g. comctl32=n,b
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,8 +54,13 @@ if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:$dnum
 fi
 
-wine "$@"
-rc=$?
+if [ -n "${DEXO_WINE_VERSION:-}" ] && ! wine winecfg /v "$DEXO_WINE_VERSION" >/dev/null 2>&1; then
+  echo "wine-run: cannot make Wine report $DEXO_WINE_VERSION" >&2
+  rc=125
+else
+  wine "$@"
+  rc=$?
+fi
 [ -n "${DEXO_WINE_WAIT:-}" ] && wineserver -w >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1

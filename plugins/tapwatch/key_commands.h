@@ -13,6 +13,9 @@ extern KeyQueue KeyUpQueue;
 // Only "Init" stores it, on the window's own thread, so the window procedure
 // cannot run between the hook and the store.
 extern intptr_t SavedWindowProc;
+// The window "Init" hooked, while its procedure is the plug-in's; 0 before,
+// and again once WM_DESTROY or UnhookWindow has put its own procedure back.
+extern void* HookedWindow;
 
 // A decimal number with an optional leading minus sign, wrapping at 32 bits;
 // anything else ends it, so " 5", "+5", "" and "-" give 0.
@@ -22,6 +25,10 @@ int32_t ParseKeyNumber(const char* text);
 // Anything else, a null command included, returns 0 and writes nothing.
 int32_t RunKeyCommand(const KeyWindowSystem& system, void* window, const char* command,
                       int32_t* answer, int32_t* secondAnswer);
+
+// At unload by FreeLibrary: a window still hooked gets its own procedure
+// back, or its messages would go into the freed module.
+void UnhookWindow(const KeyWindowSystem& system);
 
 // What the hooked window procedure does with each message: records key-down
 // and key-up codes, passes everything on to the window's own procedure, and

@@ -21,4 +21,6 @@ struct KeyWindowSystem {
   // The key is down when the top bit of the state is set.
   int16_t (*getAsyncKeyState)(int32_t key);
   void* (*getForegroundWindow)();
+  // The address of the plug-in's own window procedure, the one hookWindow installs.
+  intptr_t (*keyQueueWindowProc)();
 };

@@ -32,8 +32,11 @@ static int16_t AsyncKeyState(int32_t key) { return GetAsyncKeyState(key); }
 
 static void* ForegroundWindow() { return GetForegroundWindow(); }
 
+static intptr_t KeyQueueWindowProcAddress() { return reinterpret_cast<intptr_t>(&KeyQueueWindowProc); }
+
 static const KeyWindowSystem WindowsKeys = {
-    HookWindow, RestoreWindowProc, CallSavedWindowProc, SendWindowMessage, AsyncKeyState, ForegroundWindow,
+    HookWindow,    RestoreWindowProc, CallSavedWindowProc,       SendWindowMessage,
+    AsyncKeyState, ForegroundWindow,  KeyQueueWindowProcAddress,
 };
 
 extern "C" LRESULT CALLBACK KeyQueueWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -47,5 +50,9 @@ extern "C" int32_t DEXO_CDECL DexoPlugInMain(int32_t unused, void* window, const
 static const DexoPlugInMainFunction kEntryHasTheHostsType = &DexoPlugInMain;
 
 // The loader's entry point in place of the run-time's: there is nothing to
-// set up or tear down, and unloading leaves the hook alone.
-extern "C" BOOL WINAPI TapwatchEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved) { return TRUE; }
+// set up. Unloaded by FreeLibrary (reserved is null; at process end the
+// window goes with the process), a hooked window gets its own procedure back.
+extern "C" BOOL WINAPI TapwatchEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved == NULL) UnhookWindow(WindowsKeys);
+  return TRUE;
+}

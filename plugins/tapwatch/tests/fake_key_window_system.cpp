@@ -49,8 +49,10 @@ void* GetForegroundWindow() {
   return current->foreground;
 }
 
-const KeyWindowSystem kFake = {HookWindow, RestoreWindowProc, CallWindowProc, SendMessage, GetAsyncKeyState,
-                               GetForegroundWindow};
+intptr_t KeyQueueWindowProc() { return current->keyQueueProc; }
+
+const KeyWindowSystem kFake = {HookWindow,       RestoreWindowProc,   CallWindowProc,    SendMessage,
+                               GetAsyncKeyState, GetForegroundWindow, KeyQueueWindowProc};
 
 }  // namespace
 

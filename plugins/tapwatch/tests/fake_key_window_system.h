@@ -12,6 +12,7 @@ struct FakeKeyWindowSystem {
   void* foreground = nullptr;
   intptr_t ownProc = 0x4000;  // what hooking gives back; 0 makes it fail
   intptr_t ownProcResult = 77;  // what the window's own procedure answers
+  intptr_t keyQueueProc = 0x7000;  // the plug-in's procedure
   std::vector<std::string> calls;
 
   FakeKeyWindowSystem();

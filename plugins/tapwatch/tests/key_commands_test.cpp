@@ -34,6 +34,7 @@ struct KeyCommandsTest : ::testing::Test {
       queue->writeIndex = 0;
     }
     SavedWindowProc = 0;
+    HookedWindow = nullptr;
   }
 
   int32_t Run(const char* command, int32_t* answer, int32_t* secondAnswer, void* window = kWindow) {
@@ -259,6 +260,50 @@ TEST_F(KeyCommandsTest, FailedHookIsTriedAgain) {
   fake.ownProc = kOwnProc;
   EXPECT_EQ(Run("Init", &answer, &second), kOwnProc);
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"hook 0x1234", "hook 0x1234"}));
+}
+
+// What the plug-in does to the window across Init, messages and its unload.
+struct HookCase {
+  const char* name;
+  intptr_t hookGives;  // what replacing the window procedure returns
+  std::vector<std::string> actions;
+  std::vector<std::string> calls;
+};
+
+TEST_F(KeyCommandsTest, UnloadAndHookCases) {
+  const std::vector<HookCase> cases = {
+      {"unloaded while hooked: the window's own procedure goes back, once",
+       kOwnProc, {"Init", "unload", "unload"}, {"hook 0x1234", "restore 0x1234 0x4000"}},
+      {"unloaded without Init: nothing to put back", kOwnProc, {"unload"}, {}},
+      {"unloaded after the window was destroyed: already back",
+       kOwnProc, {"Init", "destroy", "unload"}, {"hook 0x1234", "restore 0x1234 0x4000", "send 0x1234 0x2 0 0"}},
+      {"unloaded after a failed hook: nothing to put back", 0, {"Init", "unload"}, {"hook 0x1234"}},
+      {"the window already has the plug-in's procedure: not saved, so no message calls itself",
+       0x7000, {"Init", "Init", "key", "destroy", "unload"}, {"hook 0x1234", "hook 0x1234"}},
+  };
+  for (const HookCase& c : cases) {
+    SetUp();
+    fake.calls.clear();
+    fake.ownProc = c.hookGives;
+    int32_t answer, second;
+    for (const std::string& action : c.actions) {
+      if (action == "Init") {
+        const int32_t result = Run("Init", &answer, &second);
+        EXPECT_EQ(result, c.hookGives == fake.keyQueueProc ? 0 : c.hookGives) << c.name;
+      } else if (action == "key") {
+        EXPECT_EQ(Message(kKeyDownMessage, 'K'), 0) << c.name;
+      } else if (action == "destroy") {
+        EXPECT_EQ(Message(kDestroyMessage, 0, 0), 0) << c.name;
+      } else {
+        UnhookWindow(fake.System());
+      }
+    }
+    EXPECT_EQ(fake.calls, c.calls) << c.name;
+    if (c.hookGives == fake.keyQueueProc) {
+      EXPECT_EQ(SavedWindowProc, 0) << c.name;
+      EXPECT_EQ(Run("Peek", &answer, &second), 'K') << c.name << ": keys are still recorded";
+    }
+  }
 }
 
 }  // namespace
