@@ -11,6 +11,7 @@ endif()
 
 option(DEXO_SANITIZE "Build the native tests with AddressSanitizer and UBSan" OFF)
 option(DEXO_BENCHMARKS "Build the benchmarks" OFF)
+option(DEXO_FUZZ "Build the libFuzzer targets (clang), everything under ASan and UBSan" OFF)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
@@ -35,12 +36,21 @@ else()
   if(DEXO_BENCHMARKS)
     find_package(benchmark REQUIRED)
   endif()
+  if(DEXO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
 endif()
 
 include(GoogleTest)
 
 # The installer's texts are Shift-JIS bytes in the program; the sources are UTF-8.
 function(dexo_shift_jis target)
+  # clang takes no other execution character set: the fuzz build keeps the
+  # texts in UTF-8, which no reader under test compares with the disc's bytes.
+  if(DEXO_FUZZ)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
 endfunction()
 

@@ -22,6 +22,9 @@ echo "== native, ASan + UBSan"
 configure_and_build build/native-sanitize -DCMAKE_BUILD_TYPE=Debug -DDEXO_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/native-sanitize --output-on-failure -j "$jobs"
 
+echo "== fuzzing, each target briefly"
+bash scripts/fuzz.sh all 15
+
 echo "== Windows build under Wine"
 configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake -DCMAKE_BUILD_TYPE=Release
 # Every Wine test has its own prefix and display, so they can run side by side.

@@ -8,6 +8,7 @@
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
 #   DEXO_DISC_SOURCE=DIR    fill drive D: with a copy of DIR
 #   DEXO_WINE_WAIT=1        wait for every process the program started to end
+#   DEXO_WINE_DRIVE_E=DIR   map drive E: to DIR (such as a small mounted disk)
 #   DEXO_WINE_VERSION=V     make Wine report Windows version V (winecfg's names:
 #                           win98, win2k, winxp, ...) in the fresh prefix
 #   DEXO_WINE_DLL_OVERRIDES more WINEDLLOVERRIDES entries, e.g. comctl32=n,b
@@ -45,6 +46,7 @@ mkdir -p "$run/disc"
 [ -n "${DEXO_DISC_SOURCE:-}" ] && cp -a "$DEXO_DISC_SOURCE/." "$run/disc/"
 ln -sfn "$run/disc" "$WINEPREFIX/dosdevices/d:"
 export DEXO_DISC_DIR=$run/disc
+[ -n "${DEXO_WINE_DRIVE_E:-}" ] && ln -sfn "$DEXO_WINE_DRIVE_E" "$WINEPREFIX/dosdevices/e:"
 
 xpid=
 if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then

@@ -7,6 +7,7 @@
 #include "folder_copy.h"
 #include "format_path.h"
 #include "installer_state.h"
+#include "log_line_check.h"
 #include "messages.h"
 #include "report_fatal.h"
 #include "script_reader.h"
@@ -35,6 +36,9 @@ static int RunCopyStatement(const char* text, int* at) {
   *at += ReadQuotedAt(text + *at, sourceSubfolder);
   *at += ExpectArrow(text + *at);
   *at += ReadQuotedAt(text + *at, destinationSubfolder);
+  // Refused before anything of the statement is made: the uninstall would
+  // refuse a log naming such a folder, or it would lie outside the installation.
+  if (!IsSoundSubfolder(destinationSubfolder)) ReportFatalWith(kMsgDestinationOutside, destinationSubfolder);
   char sourceFolder[kPathSize], destinationFolder[kPathSize];
   JoinSubfolder(sourceFolder, SourceFolder, sourceSubfolder);
   JoinSubfolder(destinationFolder, InstallFolder, destinationSubfolder);
@@ -48,7 +52,11 @@ static void RunShortcutStatement(const char* text, int* at, int* shortcuts) {
   *at += ReadWordAt(text + *at, word);
   if (strcmp(word, "shortcut") != 0) ReportFatal(kMsgFileListError);
   ShortcutEntry& entry = ShortcutTable[*shortcuts];
-  *at += ReadQuotedAt(text + *at, entry.name);
+  char name[kPathSize];
+  *at += ReadQuotedAt(text + *at, name);
+  // Its file goes below the game's Start-menu folder, where the uninstall finds it.
+  if (!IsSoundSubfolder(name)) ReportFatal(kMsgFileListError);
+  memcpy(entry.name, name, sizeof name);
   *at += ExpectComma(text + *at);
   *at += ReadQuotedAt(text + *at, entry.target);
   ++*shortcuts;

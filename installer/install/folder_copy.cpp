@@ -74,10 +74,11 @@ int CopyFolder(const char* destinationFolder, const char* sourceFolder) {
     // The marker and the path must fit a log line, which the uninstall reads
     // back into 260 bytes.
     if (strlen(destinationFolder) + 1 >= kPathSize) ReportFatalWith(kMsgPathTooLong, destinationFolder);
-    CreatePath(destinationFolder);
+    // Logged first: a process ended in between leaves nothing unlogged.
     char line[kPathSize];
     snprintf(line, sizeof line, ":%s", destinationFolder);
     AppendInstallLog(InstallLogPath, line);
+    CreatePath(destinationFolder);
   }
   if (!ListFolder(sourceFolder)) return 1;
   int copied = 1;
@@ -92,8 +93,10 @@ int CopyOneFile(const char* destinationFolder, const char* sourceFolder, const c
   char source[kPathSize];
   FormatPath(destination, "%s%s", destinationFolder, name);
   FormatPath(source, "%s%s", sourceFolder, name);
+  // Logged before the copy starts, so that a copy ended by a full disk, a
+  // read error or a killed process leaves its partial file logged.
+  AppendInstallLog(InstallLogPath, destination);
   int result = CopyWithProgress(source, destination);
   Files().SetNormalAttributes(destination);
-  AppendInstallLog(InstallLogPath, destination);
   return result;
 }

@@ -13,8 +13,6 @@
 #include "shell_link.h"
 #include "user_interface.h"
 
-static const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
 // Room for three joined 259-byte texts, so a path too long is known whole.
 enum { kJoinedSize = 3 * kPathSize + 16 };
 
@@ -41,8 +39,8 @@ static void AddShortcut(const char* folder, const char* name, const char* target
     Tell(kMsgShortcutTooLong, target);
     return;
   }
-  CreateShortcut(path, target);
   AppendInstallLog(InstallLogPath, path);
+  CreateShortcut(path, target);
 }
 
 static void CreateStartMenuEntries(const char* programs) {
@@ -85,12 +83,14 @@ int InstallGame() {
   AppendInstallLog(InstallLogPath, line);
 
   char programs[kPathSize];
-  if (ReadRecordValue(programs, kShellFoldersKey, "Programs", kPathSize)) CreateStartMenuEntries(programs);
+  if (ReadProgramsFolder(programs, kPathSize)) CreateStartMenuEntries(programs);
 
   // Last: only a complete installation has a record.
-  WriteRecordValue(SourceDrive, RecordKeyPath, "instdrv");
-  WriteRecordValue(GameExePath, RecordKeyPath, "exepath");
-  WriteRecordValue(ChosenOption, RecordKeyPath, "instopt");
-  WriteRecordValue(InstallFolder, RecordKeyPath, "gamedir");
+  int recorded = WriteRecordValue(SourceDrive, RecordKeyPath, "instdrv");
+  recorded &= WriteRecordValue(GameExePath, RecordKeyPath, "exepath");
+  recorded &= WriteRecordValue(ChosenOption, RecordKeyPath, "instopt");
+  recorded &= WriteRecordValue(InstallFolder, RecordKeyPath, "gamedir");
+  // The files are installed and logged all the same.
+  if (!recorded) Ui().MessageBox(MainDialogWindow, kMsgRecordCannotWrite, kTitleInstallError, kMbOk);
   return 1;
 }

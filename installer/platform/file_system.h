@@ -9,6 +9,7 @@ struct FolderSearch;
 struct FoundEntry {
   char name[260];
   int isFolder;
+  int isLink;  // a reparse point (a junction or a link): what it names lies elsewhere
 };
 
 enum OpenMode {

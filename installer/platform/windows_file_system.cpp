@@ -81,6 +81,7 @@ class WindowsFileSystem : public FileSystem {
   static void Fill(const WIN32_FIND_DATAA& data, FoundEntry* entry) {
     lstrcpynA(entry->name, data.cFileName, sizeof entry->name);
     entry->isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry->isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
 };
 

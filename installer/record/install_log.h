@@ -23,15 +23,18 @@ struct LogLines {
 };
 extern LogLines LogLineTable;
 
-// Creates the log empty (or empties it); ends the program when it cannot.
+// Creates the log, or keeps the complete lines of one already there (an
+// earlier installation's) for the new lines to follow; ends the program when
+// it cannot.
 void CreateInstallLog(const char* path);
 // Appends one line and a line end, opening and closing the file each time;
-// ends the program when the log cannot be opened.
+// ends the program when the log cannot be opened or the line not written.
 void AppendInstallLog(const char* path, const char* line);
 // Reads the whole log into LogLineTable; a last line without a line end is
 // dropped. 1 when read. 0, after a message box and with an empty table, when
 // the log cannot be opened, when it is not one this installer wrote (a line
-// over 259 characters, more than 65,536 lines) or when a copy cannot be had.
+// over 259 characters or with a zero byte, more than 65,536 lines) or when a
+// copy cannot be had.
 int ReadInstallLog(const char* path);
 // Frees every copy in LogLineTable and empties it.
 void FreeLogLineTable();

@@ -69,6 +69,11 @@ int DeleteKeyIfEmpty(const char* keyPath) {
   return DeleteRecordKey(keyPath);
 }
 
+int ReadProgramsFolder(char* buffer, int size) {
+  return ReadRecordValue(buffer, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs",
+                         size);
+}
+
 int DeleteRecordKey(const char* keyPath) { return Registry().DeleteKey(kStoreCurrentUser, keyPath); }
 
 void DeleteInstallRecord() {

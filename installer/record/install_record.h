@@ -16,3 +16,7 @@ int DeleteKeyIfEmpty(const char* keyPath);
 int DeleteRecordKey(const char* keyPath);
 // The four values, then the record key and the brand key when they are empty.
 void DeleteInstallRecord();
+
+// The current user's Start-menu program folder, as the install completion
+// and the uninstall both read it; 0 when it cannot be read.
+int ReadProgramsFolder(char* buffer, int size);

@@ -70,3 +70,7 @@ const char kMsgLogCannotRead[] = "インストールログが読めません。"
 const char kMsgCannotOpenFile[] = "ファイル\"%s\"が開けません。";
 const char kMsgCannotStartGame[] = "ゲーム\"%s\"を起動できません。";
 const char kMsgTempCopyNotOurs[] = "一時フォルダのファイル\"%s\"を書き換えられません。";
+
+// Staying inside the installation
+const char kMsgDestinationOutside[] = "コピー先フォルダ\"%s\"はインストール先の外を指しています。";
+const char kMsgRecordCannotWrite[] = "インストール情報をレジストリに書き込めません。";

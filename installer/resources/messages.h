@@ -82,3 +82,7 @@ extern const char kMsgLogCannotRead[];
 extern const char kMsgCannotOpenFile[];     // %s: the source file of a copy
 extern const char kMsgCannotStartGame[];    // %s: GameExePath
 extern const char kMsgTempCopyNotOurs[];    // %s: the copy path in the temp folder
+
+// Staying inside the installation
+extern const char kMsgDestinationOutside[];  // %s: the copy statement's destination as written
+extern const char kMsgRecordCannotWrite[];

@@ -24,10 +24,10 @@ FrameParameters ComputeFrameParameters(uint32_t e, int32_t duration, int counter
   return f;
 }
 
-static void SetRing(int r, double angle, int hasMmx, RingTable* cosTable, RingTable* sinTable) {
+static void SetRing(int r, double angle, WhirlFamily family, RingTable* cosTable, RingTable* sinTable) {
   const double c = cos(angle);
   const double s = sin(angle);
-  if (hasMmx) {
+  if (family != kFpuFamily) {
     cosTable->mmx[r] = (int32_t)nearbyint(16384.0 * c);
     sinTable->mmx[r] = (int32_t)nearbyint(16384.0 * s);
   } else {
@@ -42,15 +42,15 @@ static void CopyRing(int to, int from, RingTable* cosTable, RingTable* sinTable)
   memcpy(&sinTable->mmx[to], &sinTable->mmx[from], sizeof sinTable->mmx[0]);
 }
 
-void BuildRingTables(double A, double B, int hasMmx, RingTable* cosTable, RingTable* sinTable) {
+void BuildRingTables(double A, double B, WhirlFamily family, RingTable* cosTable, RingTable* sinTable) {
   // The ripple is A sin(r pi / 64), symmetric about rings 32 and 96, so 33
   // sines give all 129 rings. The angle steps are summed in double, where
   // every partial sum is exact.
   double ringAngle = 0.0;
   for (int k = 0; k <= 32; ++k) {
     const double ripple = A * sin(ringAngle);
-    SetRing(k, B + ripple, hasMmx, cosTable, sinTable);
-    SetRing(64 + k, B - ripple, hasMmx, cosTable, sinTable);
+    SetRing(k, B + ripple, family, cosTable, sinTable);
+    SetRing(64 + k, B - ripple, family, cosTable, sinTable);
     ringAngle += kRingStep;
   }
   for (int k = 0; k <= 32; ++k) {
@@ -71,9 +71,8 @@ void BuildFadeTables(int32_t q, uint8_t* newWeights, uint8_t* oldWeights) {
   }
 }
 
-void BuildFrameTables(uint32_t e, int32_t duration, int counterClockwise, int hasMmx, FrameTables* t) {
+void BuildFrameTables(uint32_t e, int32_t duration, int counterClockwise, WhirlFamily family, FrameTables* t) {
   const FrameParameters f = ComputeFrameParameters(e, duration, counterClockwise);
-  BuildRingTables(f.A, f.B, hasMmx, &t->CosTable, &t->SinTable);
-  BuildFadeTables(f.q, t->NewWeights, t->OldWeights);
+  BuildRingTables(f.A, f.B, family, &t->CosTable, &t->SinTable);
   t->q = f.q;
 }

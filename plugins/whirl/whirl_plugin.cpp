@@ -4,11 +4,13 @@
 
 #include "detect_mmx.h"
 #include "distance_map.h"
+#include "whirl_kernels.h"
 #include "whirl_state.h"
 #include "x87_control.h"
 
 DexoDoEventsFunction HostDoEvents;
 int32_t HasMmx;
+WhirlFamily Family;
 BITMAPINFOHEADER FrameHeader;
 WhirlGeometry Geometry;
 MmxConstants Mmx;
@@ -49,10 +51,21 @@ static BOOL AttachToHost() {
   FrameHeader.biPlanes = 1;
   FrameHeader.biBitCount = 24;
   DeriveWhirlGeometry(width, height, &Geometry);
+  // The test builds force a family; a processor that cannot run it refuses
+  // the load rather than fault in the first frame.
 #if defined(WHIRL_FORCE_FPU_FAMILY)
-  HasMmx = 0;  // test build: the x87 family on any processor
+  HasMmx = 0;  // as on a processor without MMX
+  Family = kFpuFamily;
 #else
   HasMmx = DetectMmx();
+#if defined(WHIRL_FORCE_MMX_FAMILY)
+  Family = kMmxFamily;
+#elif defined(WHIRL_FORCE_SSE2_FAMILY)
+  Family = kSse2Family;
+#else
+  Family = FastestWhirlFamily();
+#endif
+  if (!WhirlFamilyRuns(Family)) return FALSE;
 #endif
   if (HasMmx) BuildMmxConstants(&Geometry, &Mmx);
   DistanceMap = BuildDistanceMap(Geometry.cx, Geometry.cy);

@@ -7,10 +7,12 @@
 #include "frame_tables.h"
 #include "host_contract.h"
 #include "mmx_constants.h"
+#include "whirl_family.h"
 #include "whirl_geometry.h"
 
 extern DexoDoEventsFunction HostDoEvents;
 extern int32_t HasMmx;
+extern WhirlFamily Family;  // the kernels every frame runs
 extern BITMAPINFOHEADER FrameHeader;
 extern WhirlGeometry Geometry;
 extern MmxConstants Mmx;

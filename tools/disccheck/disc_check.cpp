@@ -106,7 +106,16 @@ std::string Explain(const std::string& message) {
        }},
       {kMsgTooManyShortcuts, [](const std::string&) { return "A file list may have at most five shortcut statements."; }},
       {kMsgFileListError,
-       [](const std::string&) { return "A statement that begins with s or c must be a shortcut or change statement."; }},
+       [](const std::string&) {
+         return "A statement that begins with s or c must be a shortcut or change statement, and a shortcut's name "
+                "must be a plain name (no drive, no . or .. part, no wildcard).";
+       }},
+      {kMsgDestinationOutside,
+       [](const std::string& folder) {
+         return "The destination " + Utf8(folder) +
+                " is not a folder below the installation folder (it has a drive, a . or .. part, or a leading or "
+                "doubled backslash).";
+       }},
       {kMsgFileListStringTooLong, [](const std::string&) { return "A string or word of a file list may have at most 259 bytes."; }},
       {kMsgSourceInaccessible,
        [](const std::string& folder) { return "The source folder " + Utf8(folder) + " is not on the disc in the drive."; }},

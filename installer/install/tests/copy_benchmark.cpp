@@ -88,6 +88,7 @@ class HostFileSystem : public FileSystem {
     if (!d) return 0;
     snprintf(entry->name, sizeof entry->name, "%s", d->d_name);
     struct stat st;
+    entry->isLink = 0;
     entry->isFolder = stat((folder_ + d->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     return 1;
   }

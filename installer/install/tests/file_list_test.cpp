@@ -142,6 +142,29 @@ TEST_F(FileListTest, ErrorsInTheTextEndTheProgram) {
   }
 }
 
+TEST_F(FileListTest, ADestinationOutsideTheInstallationEndsTheProgramAtItsStatement) {
+  const char* destinations[] = {"..",        ".",        "..\\x", "a\\..\\..\\x", "C:\\Windows", "C:x",
+                                "\\Windows", "\\\\srv\\x", "a\\",   "a\\\\b",     "*",          "x/../.."};
+  for (const char* destination : destinations) {
+    SCOPED_TRACE(destination);
+    platform.files.Remove("C:\\game\\x\\f");
+    platform.files.Remove("C:\\game\\x");
+    platform.files.AddFile(InstallLogPath, "");
+    window.shown.clear();
+    std::string text = std::string(kHeader) + "\"a\" -> \"x\"\n\"b\" -> \"" + destination + "\"\n\"a\" -> \"y\"";
+    EXPECT_EQ(FatalOf(text), "コピー先フォルダ\"" + std::string(destination) + "\"はインストール先の外を指しています。");
+    // The statements before it ran as usual; nothing of it or after it.
+    EXPECT_EQ(LogLines(), (Lines{":C:\\game\\x\\", "C:\\game\\x\\f"}));
+    EXPECT_EQ(WindowPaths(), (Lines{"D:\\setup\\a\\f -> C:\\game\\x\\f"}));
+    EXPECT_FALSE(platform.files.HasFolder("C:\\game\\y"));
+    FreeFolderNameTable();
+  }
+  // A shortcut named so would lie outside the game's Start-menu folder.
+  for (const char* name : {"..\\..\\x", "a\\", "C:\\x", "*"})
+    EXPECT_EQ(FatalOf(std::string(kHeader) + "shortcut \"" + name + "\", \"t\""), kMsgFileListError) << name;
+  EXPECT_EQ(Run(std::string(kHeader) + "shortcut \"手引き\\表示\", \"t\""), 1);
+}
+
 TEST_F(FileListTest, TheLongestStringsFit) {
   std::string name(259, 'n');
   EXPECT_EQ(Run(std::string(kHeader) + "shortcut \"" + name + "\", \"" + std::string(259, 't') + "\""), 1);

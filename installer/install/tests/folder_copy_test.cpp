@@ -184,6 +184,8 @@ TEST_F(FolderCopyTest, FailuresInsideTheWindowEndTheProgramNamingTheFile) {
     }
     EXPECT_EQ(platform.FatalOf([] { CopyFolder("C:\\game\\", "D:\\data\\"); }), c.message) << c.what;
     EXPECT_FALSE(platform.files.HasFile("C:\\game\\g")) << c.what;
+    // Logged before its copy began: the uninstall finds the partial file.
+    EXPECT_EQ(platform.files.FileBytes(InstallLogPath), "C:\\game\\f\r\n") << c.what;
     FreeFolderNameTable();
   }
 }

@@ -14,6 +14,7 @@
 #include "install_settings.h"
 #include "messages.h"
 #include "resources.h"
+#include "uninstall.h"
 
 namespace {
 
@@ -280,6 +281,45 @@ TEST_F(InstallGameTest, PathsTooLongForTheStartMenuAreLeftOutAndTheUserTold) {
     for (const auto& m : links.made) EXPECT_LT(m.path.size(), 260u) << c.what;
     EXPECT_EQ(Record("gamedir"), kFolder) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallGameTest, ARecordThatCannotBeWrittenIsToldAndTheInstallationStands) {
+  store.failSetValue = true;
+  EXPECT_EQ(InstallGame(), 1);
+  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
+  ASSERT_EQ(platform.ui.shown.size(), 2u);
+  EXPECT_EQ(platform.ui.shown[1].text, "インストール情報をレジストリに書き込めません。");
+  EXPECT_EQ(platform.ui.shown[1].title, kTitleInstallError);
+  EXPECT_EQ(Completion().size(), 5u);
+}
+
+TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft) {
+  // An earlier installation into the same folder, broken off after a file
+  // its list no longer names: its log is all that knows of that file.
+  platform.files.AddFolder(kFolder);
+  platform.files.AddFolder("C:\\Games\\AsagiNoKioku\\old");
+  platform.files.AddFile("C:\\Games\\AsagiNoKioku\\old\\voice.dat", "partial");
+  platform.files.AddFile("C:\\Games\\AsagiNoKioku\\instlog.txt",
+                         ":C:\\Games\\AsagiNoKioku\\old\\\r\nC:\\Games\\AsagiNoKioku\\old\\voice.dat\r\nC:\\Games\\Asa");
+  dialog.script = [](FakeOptionsDialogView& view) {
+    view.items[IDC_DESTINATION] = "C:\\Games\\";
+    StartInstallation(view);
+  };
+  SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
+  ASSERT_EQ(InstallGame(), 1);
+  EXPECT_EQ(LogLines()[0], ":C:\\Games\\AsagiNoKioku\\old\\");
+  EXPECT_EQ(LogLines()[2], "C:\\Games\\AsagiNoKioku\\scenario.txt");  // the half line is gone
+
+  snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
+  EXPECT_EQ(UninstallGame(), 1);
+  for (const char* gone : {kFolder, kGameMenu, kMakerMenu}) EXPECT_FALSE(PathExists(gone)) << gone;
+  EXPECT_TRUE(PathExists("C:\\Games"));
+  EXPECT_TRUE(PathExists(kPrograms));
+  EXPECT_EQ(Record("gamedir"), "<none>");
 }
 
 }  // namespace

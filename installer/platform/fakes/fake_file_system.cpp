@@ -131,7 +131,8 @@ int FakeFileSystem::DeleteFile(const char* path) {
 
 int FakeFileSystem::RemoveFolder(const char* path) {
   std::string k = Key(path);
-  if (!folders.count(k) || undeletable.count(k)) return 0;
+  // A read-only folder cannot be removed either, as on Windows.
+  if (!folders.count(k) || undeletable.count(k) || readOnly.count(k)) return 0;
   std::string prefix = k + "\\";
   for (auto& f : files)
     if (f.first.compare(0, prefix.size(), prefix) == 0) return 0;
@@ -153,10 +154,11 @@ struct FolderSearch {
   size_t next;
 };
 
-static FoundEntry Entry(const std::string& name, int isFolder) {
+static FoundEntry Entry(const std::string& name, int isFolder, int isLink = 0) {
   FoundEntry e;
   snprintf(e.name, sizeof e.name, "%s", name.c_str());
   e.isFolder = isFolder;
+  e.isLink = isLink;
   return e;
 }
 
@@ -186,7 +188,7 @@ FolderSearch* FakeFileSystem::FindFirst(const char* pattern, FoundEntry* entry) 
   for (auto& c : children) {
     std::string shown = names.count(c) ? names[c] : c;
     size_t slash = LastSeparator(shown);
-    s->entries.push_back(Entry(shown.substr(slash + 1), folders.count(c) ? 1 : 0));
+    s->entries.push_back(Entry(shown.substr(slash + 1), folders.count(c) ? 1 : 0, links.count(c) ? 1 : 0));
   }
   ++searches_;
   *entry = s->entries[s->next++];

@@ -53,6 +53,7 @@ class FakeFileSystem : public FileSystem {
   std::set<std::string> folders;             // key: folded path
   std::map<std::string, std::string> names;  // folded path -> path as first given
   std::set<std::string> readOnly;
+  std::set<std::string> links;  // folded folder paths listed as reparse points
 
   static std::string Key(const std::string& path);
 

@@ -35,7 +35,6 @@ struct InstallLogTest : ::testing::Test {
 };
 
 TEST_F(InstallLogTest, CreateAndAppendWriteCrLfLinesToDisk) {
-  platform.files.AddFile(kLog, "an earlier installation's entries\r\n");
   CreateInstallLog(kLog);
   EXPECT_EQ(platform.files.FileBytes(kLog), "");
   AppendInstallLog(kLog, ":C:\\Games\\Dexo\\data\\");
@@ -45,6 +44,48 @@ TEST_F(InstallLogTest, CreateAndAppendWriteCrLfLinesToDisk) {
   EXPECT_EQ(platform.files.FileBytes(kLog),
             ":C:\\Games\\Dexo\\data\\\r\nC:\\Games\\Dexo\\data\\表示.dat\r\n\r\n>ゲーム\r\n");
   EXPECT_TRUE(platform.ui.shown.empty());
+}
+
+TEST_F(InstallLogTest, AnEarlierLogKeepsItsCompleteLinesAtTheTop) {
+  const std::string longLine(260, 'x');
+  const struct {
+    const char* name;
+    std::string earlier;
+    std::string kept;
+  } cases[] = {
+      {"whole", ":C:\\G\\d\\\r\nC:\\G\\d\\a\r\n", ":C:\\G\\d\\\r\nC:\\G\\d\\a\r\n"},
+      {"lf alone", "C:\\G\\a\nC:\\G\\b\n", "C:\\G\\a\nC:\\G\\b\n"},
+      {"half a line from a process that was ended", "C:\\G\\a\r\nC:\\G\\b.d", "C:\\G\\a\r\n"},
+      {"a line no installer writes", "C:\\G\\a\r\n" + longLine + "\r\nC:\\G\\b\r\n", "C:\\G\\a\r\nC:\\G\\b\r\n"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    platform.files.AddFile(kLog, c.earlier);
+    CreateInstallLog(kLog);
+    AppendInstallLog(kLog, "C:\\G\\new");
+    EXPECT_EQ(platform.files.FileBytes(kLog), c.kept + "C:\\G\\new\r\n") << c.name;
+    EXPECT_EQ(LogLineTable.count, 0) << c.name;
+  }
+  EXPECT_TRUE(platform.ui.shown.empty());
+}
+
+TEST_F(InstallLogTest, ALineThatDoesNotReachTheDiskEndsTheProgram) {
+  CreateInstallLog(kLog);
+  AppendInstallLog(kLog, "C:\\G\\a");
+  const struct {
+    long long space;
+    const char* name;
+  } cases[] = {{0, "nothing of the line"}, {3, "part of the line"}, {9, "the line without its line end"}};
+  for (const auto& c : cases) {
+    platform.files.diskSpace = c.space;
+    EXPECT_EQ(platform.FatalOf([] { AppendInstallLog(kLog, "C:\\G\\b.d"); }), kMsgLogCannotCreate) << c.name;
+  }
+  // An earlier log that must be written anew, on a full disk.
+  platform.files.AddFile(kLog, "C:\\G\\a\r\nC:\\G\\b");
+  platform.files.diskSpace = 0;
+  EXPECT_EQ(platform.FatalOf([] { CreateInstallLog(kLog); }), kMsgLogCannotCreate);
+  EXPECT_EQ(LogLineTable.count, 0);
+  EXPECT_EQ(platform.files.openStreams(), 0);
 }
 
 TEST_F(InstallLogTest, AppendCreatesAMissingLogWithItsLine) {
@@ -95,6 +136,9 @@ TEST_F(InstallLogTest, LogsThisInstallerNeverWroteAreRefused) {
       {"a line of 260 characters", "C:\\a\r\n" + std::string(260, 'x') + "\r\nC:\\b\r\n"},
       {"a last line of 260 characters without a line end", "C:\\a\r\n" + std::string(260, 'x')},
       {"65,537 lines", full + "C:\\one too many\r\n"},
+      // Found by fuzzing: the copy ended at the zero byte, so the uninstall
+      // acted on, and wrote back, a line the log does not hold.
+      {"a line with a zero byte", std::string("C:\\G\\a\r\nC:\\G\\b\0\0x\r\n", 19)},
   };
   size_t boxes = 0;
   for (const auto& c : cases) {

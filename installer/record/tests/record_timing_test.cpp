@@ -96,7 +96,7 @@ TEST_F(TimingTest, UninstallingTenThousandFiles) {
     snprintf(path, sizeof path, "%sdata%02d", game.c_str(), f);
     EXPECT_FALSE(PathExists(path)) << path;
   }
-  EXPECT_TRUE(PathExists(game.c_str()));
+  EXPECT_FALSE(PathExists(game.c_str()));  // left empty
   char value[kPathSize];
   EXPECT_EQ(ReadRecordValue(value, RecordKeyPath, "gamedir", kPathSize), 0);
   printf("uninstalling %d files in %d folders: %.1f ms\n", kFiles, kFolders, ms);

@@ -2,12 +2,14 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
 #include "install_log.h"
 #include "install_record.h"
+#include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
 #include "uninstall.h"
@@ -60,6 +62,10 @@ struct UninstallTest : ::testing::Test {
     files.AddFolder("C:\\Games");
     files.AddFolder(kGame);
     files.AddFolder(kMenu);
+    // The Start-menu folders of the game are P\Maker\Game and P\Maker.
+    WriteRecordValue(kMenu, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs");
+    strcpy(InstallSettings.maker, "Maker");
+    strcpy(InstallSettings.caption, "Game");
   }
   void TearDown() override {
     EXPECT_EQ(files.openStreams(), 0);
@@ -77,6 +83,7 @@ struct UninstallTest : ::testing::Test {
   void Install() {
     const char* folders[] = {"C:\\Games\\Dexo\\data", "C:\\Games\\Dexo\\data\\ソフト", "C:\\Menu\\Programs\\Maker",
                              "C:\\Menu\\Programs\\Maker\\Game"};
+    files.AddFolder(kGame);
     for (const char* f : folders) files.AddFolder(f);
     CreateInstallLog(kLog);
     const char* lines[] = {"C:\\Games\\Dexo\\game.exe",
@@ -130,9 +137,12 @@ TEST_F(UninstallTest, FilesThenFoldersInLogOrderThenTheLogThenTheRecord) {
       "key software\\Dexo\\Title",
       "key software\\Dexo",
   };
-  EXPECT_EQ(g_deletions, expected);
+  // The installation folder, left empty, goes after the log.
+  std::vector<std::string> withGameFolder = expected;
+  withGameFolder.insert(withGameFolder.begin() + 6, "folder C:\\Games\\Dexo\\");
+  EXPECT_EQ(g_deletions, withGameFolder);
   EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
-  EXPECT_TRUE(files.HasFolder(kGame));  // the installation folder has no line
+  EXPECT_FALSE(files.HasFolder(kGame));
   EXPECT_TRUE(RecordGone());
   EXPECT_FALSE(store.HasKey("software\\Dexo"));
   EXPECT_TRUE(platform.ui.shown.empty());
@@ -170,7 +180,7 @@ TEST_F(UninstallTest, ALogOfOnlyTheCaptionAndRecordLinesRemovesTheLogAndTheRecor
   files.AddFile(kLog, ">Game\r\n?software\\Dexo\\Title\r\n");
   WriteRecord(kGame);
   ASSERT_EQ(UninstallGame(), 1);
-  const std::vector<std::string> expected = {"file C:\\Games\\Dexo\\instlog.txt", "value instopt", "value instdrv",
+  const std::vector<std::string> expected = {"file C:\\Games\\Dexo\\instlog.txt", "folder C:\\Games\\Dexo\\", "value instopt", "value instdrv",
                                              "value exepath", "value gamedir", "key software\\Dexo\\Title",
                                              "key software\\Dexo"};
   EXPECT_EQ(g_deletions, expected);
@@ -223,6 +233,157 @@ TEST_F(UninstallTest, AGameFolderMustLeaveRoomForTheLogsName) {
     EXPECT_EQ(UninstallGame(), c.result) << c.length;
     EXPECT_EQ(files.HasFile(folder + "instlog.txt"), c.result == 0) << c.length;
   }
+}
+
+TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
+  const char* planted[] = {
+      "C:\\Users\\me\\Documents\\letter.doc",
+      "Z:\\home\\me\\notes.txt",
+      "game.exe",
+      "..\\..\\letter.doc",
+      "C:\\Games\\Dexo\\..\\Other\\save.dat",
+      ":C:\\Games\\Dexo\\..\\",
+      ":C:\\Games\\",
+      "C:\\Games\\Dexo2\\game.exe",
+      "C:\\Games\\Dexo\\*.*",
+      "",
+      "C:\\Menu\\Programs\\Maker\\Other\\Other.lnk",
+      ":C:\\Menu\\Programs",
+  };
+  for (const char* line : planted) {
+    SCOPED_TRACE(line);
+    Install();
+    files.AddFile("C:\\Games\\Dexo2\\game.exe", "MZ");
+    AppendInstallLog(kLog, line);
+    const std::string log = files.FileBytes(kLog);
+    platform.ui.shown.clear();
+    g_deletions.clear();
+    EXPECT_EQ(UninstallGame(), 0);
+    EXPECT_TRUE(g_deletions.empty());
+    ASSERT_EQ(platform.ui.shown.size(), 1u);
+    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRead);
+    EXPECT_EQ(platform.ui.shown[0].title, kTitleLogReadFailed);
+    EXPECT_EQ(files.FileBytes(kLog), log);
+    EXPECT_FALSE(RecordGone());
+    EXPECT_EQ(LogLineTable.count, 0);
+  }
+}
+
+TEST_F(UninstallTest, AGameFolderThatIsNoAbsoluteFolderReadsNoLog) {
+  // A log in the current folder that a careless uninstall would act on.
+  files.AddFile("instlog.txt", "C:\\Games\\Dexo\\game.exe\r\n");
+  const char* gamedirs[] = {"", "Games\\Dexo\\", "C:\\Games\\Dexo", "C:\\", "C:", "\\Games\\Dexo\\",
+                            "C:\\Games\\..\\Dexo\\", "C:\\ゲーム\\ソ"};
+  for (const char* gamedir : gamedirs) {
+    SCOPED_TRACE(gamedir);
+    Install();
+    WriteRecord(gamedir);
+    platform.ui.shown.clear();
+    g_deletions.clear();
+    EXPECT_EQ(UninstallGame(), 0);
+    EXPECT_TRUE(g_deletions.empty());
+    ASSERT_EQ(platform.ui.shown.size(), 1u);
+    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRead);
+    EXPECT_TRUE(files.HasFile("instlog.txt"));
+    EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
+  }
+}
+
+TEST_F(UninstallTest, AFileThatCannotBeDeletedFailsTheUninstallAndStaysInTheLog) {
+  const struct {
+    const char* name;
+    std::vector<std::string> locked;
+    std::string log;  // what the log holds afterwards
+  } cases[] = {
+      {"a file in a logged folder",
+       {"C:\\Games\\Dexo\\data\\a.dat"},
+       ":C:\\Games\\Dexo\\data\\\r\nC:\\Games\\Dexo\\data\\a.dat\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n"},
+      {"the game's program and a shortcut",
+       {"C:\\Games\\Dexo\\game.exe", "C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"},
+       "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n:C:\\Menu\\Programs\\Maker\\Game\r\n"
+       ":C:\\Menu\\Programs\\Maker\r\nC:\\Menu\\Programs\\Maker\\Game\\Title.lnk\r\n"},
+      {"a file in a folder of Shift-JIS names",
+       {"C:\\Games\\Dexo\\data\\ソフト\\表示.txt"},
+       ":C:\\Games\\Dexo\\data\\\r\n:C:\\Games\\Dexo\\data\\ソフト\\\r\nC:\\Games\\Dexo\\data\\ソフト\\表示.txt\r\n"
+       ">ゲーム\r\n?software\\Dexo\\Title\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    for (const auto& f : c.locked) files.undeletable.insert(FakeFileSystem::Key(f));
+    platform.ui.shown.clear();
+    EXPECT_EQ(UninstallGame(), 0);
+    EXPECT_TRUE(platform.ui.shown.empty());
+    EXPECT_EQ(files.FileBytes(kLog), c.log);
+    for (const auto& f : c.locked) EXPECT_TRUE(files.HasFile(f)) << f;
+    for (const char* f : {"C:\\Games\\Dexo\\game.exe", "C:\\Games\\Dexo\\data\\a.dat",
+                          "C:\\Games\\Dexo\\data\\ソフト\\表示.txt", "C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"})
+      EXPECT_EQ(files.HasFile(f), std::count(c.locked.begin(), c.locked.end(), f) == 1) << f;
+    EXPECT_FALSE(RecordGone());
+
+    // Unlocked (the game closed), a second uninstall finishes the job.
+    files.undeletable.clear();
+    EXPECT_EQ(UninstallGame(), 1);
+    EXPECT_FALSE(files.HasFolder(kGame));
+    EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
+    EXPECT_TRUE(RecordGone());
+  }
+}
+
+TEST_F(UninstallTest, ReadOnlyAndVanishedFilesAreNoFailure) {
+  Install();
+  files.readOnly.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+  files.readOnly.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data\\ソフト"));
+  files.readOnly.insert(FakeFileSystem::Key(kGame));
+  files.Remove("C:\\Games\\Dexo\\data\\a.dat");
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_FALSE(files.HasFolder(kGame));
+  EXPECT_TRUE(RecordGone());
+
+  // A read-only folder that holds the user's file keeps its attribute.
+  Install();
+  files.AddFile("C:\\Games\\Dexo\\data\\save.dat", "mine");
+  files.readOnly.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data"));
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_EQ(files.readOnly.count(FakeFileSystem::Key("C:\\Games\\Dexo\\data")), 1u);
+  EXPECT_FALSE(files.HasFolder("C:\\Games\\Dexo\\data\\ソフト"));
+}
+
+TEST_F(UninstallTest, NoEmptyFolderStaysInTheInstallation) {
+  Install();
+  // Made on the way to a logged folder, and an empty one the game made.
+  files.AddFolder("C:\\Games\\Dexo\\a");
+  files.AddFolder("C:\\Games\\Dexo\\a\\b");
+  files.AddFolder("C:\\Games\\Dexo\\a\\b\\c");
+  AppendInstallLog(kLog, ":C:\\Games\\Dexo\\a\\b\\c\\");
+  files.AddFolder("C:\\Games\\Dexo\\cache");
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_FALSE(files.HasFolder(kGame));
+  EXPECT_TRUE(files.HasFolder("C:\\Games"));
+  EXPECT_TRUE(files.HasFolder(kMenu));
+
+  // A save file keeps its folder chain, and nothing else.
+  Install();
+  files.AddFolder("C:\\Games\\Dexo\\a");
+  files.AddFile("C:\\Games\\Dexo\\data\\ソフト\\save.dat", "mine");
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\data\\ソフト\\save.dat"));
+  EXPECT_FALSE(files.HasFolder("C:\\Games\\Dexo\\a"));
+  EXPECT_FALSE(files.HasFile(kLog));
+  EXPECT_EQ(files.folders.count(FakeFileSystem::Key("C:\\Games\\Dexo\\data\\ソフト")), 1u);
+  EXPECT_TRUE(files.HasFolder(kGame));
+  EXPECT_TRUE(RecordGone());
+}
+
+TEST_F(UninstallTest, ALinkInTheInstallationIsNotFollowed) {
+  Install();
+  files.AddFolder("C:\\Games\\Dexo\\link");
+  files.AddFolder("C:\\Games\\Dexo\\link\\empty");
+  files.links.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\link"));
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_TRUE(files.HasFolder("C:\\Games\\Dexo\\link\\empty"));
+  EXPECT_TRUE(files.HasFolder(kGame));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The record against the real registry, and uninstalls of real files.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -10,6 +11,7 @@
 #include "file_system.h"
 #include "install_log.h"
 #include "install_record.h"
+#include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
 #include "record_cases.h"
@@ -93,9 +95,12 @@ Installation Install(const char* title, const std::string& programs) {
   return in;
 }
 
+// The record, and the settings that name the game's Start-menu folders.
 void UseRecord(const char* brand, const char* title) {
   snprintf(BrandKeyPath, sizeof BrandKeyPath, "software\\%s", brand);
   snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", brand, title);
+  snprintf(InstallSettings.maker, sizeof InstallSettings.maker, "メーカー");
+  snprintf(InstallSettings.caption, sizeof InstallSettings.caption, "%s", title);
 }
 
 bool KeyExists(const char* path) {
@@ -107,6 +112,9 @@ bool KeyExists(const char* path) {
 
 TEST(UninstallGame, RemovesWhatTheInstallationLoggedAndNothingElse) {
   UseWindowsPlatform();
+  // A real box would wait for a click: none may come.
+  FakeUserInterface ui;
+  UseUi(&ui);
   char programs[kPathSize];
   ASSERT_EQ(ReadRecordValue(programs, kShellFolders, "Programs", kPathSize), 1);
   ASSERT_TRUE(Exists(programs)) << programs;
@@ -143,13 +151,15 @@ TEST(UninstallGame, RemovesWhatTheInstallationLoggedAndNothingElse) {
   ASSERT_EQ(UninstallGame(), 1);
   for (auto& f : second.files) EXPECT_FALSE(Exists(f)) << f;
   EXPECT_FALSE(Exists(second.folder + "data\\ソフト"));
-  // The copy logs a folder before its subfolders, so in forward order the
-  // parent still held its subfolder when its line came: it stays, empty.
-  EXPECT_TRUE(Exists(second.folder + "data"));
+  // The copy logs a folder before its subfolders: in forward order the
+  // parent still held its subfolder when its line came, and it goes with
+  // the installation folder once everything in them has gone.
+  EXPECT_FALSE(Exists(second.folder + "data"));
   EXPECT_FALSE(Exists(std::string(programs) + "\\メーカー\\Second"));
   EXPECT_FALSE(Exists(std::string(programs) + "\\メーカー"));
   EXPECT_FALSE(Exists(second.log));
-  EXPECT_TRUE(Exists(second.folder));  // the installation folder has no line
+  EXPECT_FALSE(Exists(second.folder));
+  EXPECT_TRUE(Exists("C:\\ゲーム"));
   EXPECT_TRUE(Exists(programs));
   char value[kPathSize];
   const char* names[] = {"gamedir", "exepath", "instdrv", "instopt"};
@@ -157,6 +167,7 @@ TEST(UninstallGame, RemovesWhatTheInstallationLoggedAndNothingElse) {
   EXPECT_FALSE(KeyExists("software\\デクソ\\Second"));
   EXPECT_FALSE(KeyExists("software\\デクソ"));
   EXPECT_TRUE(KeyExists("software"));
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST(UninstallGame, AMissingLogDeletesNothing) {
@@ -177,6 +188,39 @@ TEST(UninstallGame, AMissingLogDeletesNothing) {
   for (auto& f : in.folders) EXPECT_TRUE(Exists(f)) << f;
   char value[kPathSize];
   EXPECT_EQ(ReadRecordValue(value, RecordKeyPath, "gamedir", kPathSize), 1);
+}
+
+TEST(UninstallGame, AFileHeldOpenFailsTheUninstallUntilItIsClosedAndAReadOnlyOneGoes) {
+  UseWindowsPlatform();
+  FakeUserInterface ui;
+  UseUi(&ui);
+  char programs[kPathSize];
+  ASSERT_EQ(ReadRecordValue(programs, kShellFolders, "Programs", kPathSize), 1);
+  UseRecord("デクソ", "Title");
+  Installation in = Install("Title", programs);
+  const std::string held = in.folder + "data\\ソフト\\能力.txt";
+  const std::string readOnly = in.folder + "game.exe";
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+
+  EXPECT_EQ(UninstallGame(), 0);
+  EXPECT_TRUE(Exists(held));
+  EXPECT_FALSE(Exists(readOnly));
+  EXPECT_FALSE(Exists(in.folder + "data\\表示.dat"));
+  static char bytes[4096];
+  int length = ReadByteFile(in.log.c_str(), bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, length < 0 ? 0 : length),
+            ":" + in.folder + "data\\\r\n:" + in.folder + "data\\ソフト\\\r\n" + held + "\r\n>ゲーム\r\n?" +
+                RecordKeyPath + "\r\n");
+  char value[kPathSize];
+  EXPECT_EQ(ReadRecordValue(value, RecordKeyPath, "gamedir", kPathSize), 1);
+
+  CloseHandle(h);
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_FALSE(Exists(in.folder));
+  EXPECT_EQ(ReadRecordValue(value, RecordKeyPath, "gamedir", kPathSize), 0);
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 }  // namespace

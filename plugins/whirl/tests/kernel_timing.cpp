@@ -1,15 +1,13 @@
 #include "kernel_timing.h"
 
-#include "fpu_kernels.h"
-#include "mmx_kernels.h"
-#include "x87_control.h"
+#include "whirl_kernels.h"
 
 void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* t) {
   MakeWhirlWindow(width, height, &t->window);
   t->newPicture = RandomPicture(t->window, 1);
   t->oldPicture = RandomPicture(t->window, 2);
   t->frame = FilledPicture(t->window, 0);
-  for (WhirlFamily family : {kFpuFamily, kMmxFamily}) {
+  for (WhirlFamily family : {kFpuFamily, kMmxFamily, kSse2Family}) {
     MakeFrameTables(500, 1000, 0, family, &t->tables[family]);
     WhirlFrame& f = t->frames[family];
     f.geometry = &t->window.geometry;
@@ -20,14 +18,4 @@ void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* t) {
   }
 }
 
-void RunTimedKernels(WhirlFamily family, KernelTiming* t) {
-  X87ControlScope doublePrecision(kX87Precision53, 1);
-  if (family == kMmxFamily) {
-    BlendSquareMmx(&t->frames[family]);
-    BlendSidesMmx(&t->frames[family]);
-    ClearMmxState();
-  } else {
-    BlendSquareFpu(&t->frames[family]);
-    BlendSidesFpu(&t->frames[family]);
-  }
-}
+void RunTimedKernels(WhirlFamily family, KernelTiming* t) { RunWhirlKernels(family, &t->frames[family]); }

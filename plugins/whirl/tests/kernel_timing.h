@@ -7,10 +7,11 @@
 struct KernelTiming {
   WhirlWindow window;
   Picture newPicture, oldPicture, frame;
-  FrameTables tables[2];  // by WhirlFamily
-  WhirlFrame frames[2];
+  FrameTables tables[kWhirlFamilyCount];  // by WhirlFamily
+  WhirlFrame frames[kWhirlFamilyCount];
 };
 
 void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* timing);
 // BlendSquare and BlendSides of one family (and EMMS after the MMX family).
+// The family must run on this processor.
 void RunTimedKernels(WhirlFamily family, KernelTiming* timing);

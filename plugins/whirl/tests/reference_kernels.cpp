@@ -47,8 +47,13 @@ TurnedOffsets ReferenceTurnSides(WhirlFamily family, int32_t i, int32_t j, const
 namespace {
 struct Blender {
   const WhirlGeometry& g;
-  const FrameTables& tables;
   const ReferencePictures& p;
+  uint8_t newWeights[256], oldWeights[256];
+
+  Blender(const WhirlGeometry& geometry, const FrameTables& tables, const ReferencePictures& pictures)
+      : g(geometry), p(pictures) {
+    BuildFadeTables(tables.q, newWeights, oldWeights);
+  }
 
   // Pixel (u, v) of a picture; u and v must lie in the area the kernels cover.
   size_t At(int32_t u, int32_t v) const {
@@ -62,8 +67,7 @@ struct Blender {
   void Blend(int32_t u, int32_t v, int32_t su, int32_t sv) const {
     const size_t out = At(u, v), source = At(su, sv);
     for (int b = 0; b < 3; ++b) {
-      p.frame[out + b] = (uint8_t)(tables.NewWeights[p.newPicture[source + b]] +
-                                   tables.OldWeights[p.oldPicture[source + b]]);
+      p.frame[out + b] = (uint8_t)(newWeights[p.newPicture[source + b]] + oldWeights[p.oldPicture[source + b]]);
     }
   }
 };
@@ -73,7 +77,7 @@ static int Inside(int32_t value, int32_t limit) { return -limit < value && value
 
 void ReferenceBlendSquare(WhirlFamily family, const WhirlGeometry& g, const uint8_t* distanceMap,
                           const FrameTables& tables, const ReferencePictures& pictures) {
-  const Blender b = {g, tables, pictures};
+  const Blender b(g, tables, pictures);
   const int32_t cx = g.cx, cy = g.cy;
   for (int32_t j = 0; j < cy; ++j) {
     for (int32_t i = 0; i < cy; ++i) {
@@ -93,7 +97,7 @@ void ReferenceBlendSquare(WhirlFamily family, const WhirlGeometry& g, const uint
 
 void ReferenceBlendSides(WhirlFamily family, const WhirlGeometry& g, const uint8_t* distanceMap,
                          const FrameTables& tables, const ReferencePictures& pictures) {
-  const Blender b = {g, tables, pictures};
+  const Blender b(g, tables, pictures);
   const int32_t cx = g.cx, cy = g.cy;
   for (int32_t j = 0; j < cy; ++j) {
     for (int32_t i = cy; i < cx; ++i) {

@@ -5,9 +5,8 @@
 #include <stdint.h>
 
 #include "frame_tables.h"
+#include "whirl_family.h"
 #include "whirl_geometry.h"
-
-enum WhirlFamily { kFpuFamily = 0, kMmxFamily = 1 };
 
 struct TurnedOffsets {
   int32_t X, Y;    // the offset turned by the ring's angle
@@ -15,7 +14,8 @@ struct TurnedOffsets {
 };
 
 // The turned offsets of visit (i, j) with the family's cosine and sine of its
-// ring, as the square kernel or the side kernel forms them.
+// ring, as the square kernel or the side kernel forms them. The MMX and SSE2
+// families share their arithmetic.
 TurnedOffsets ReferenceTurnSquare(WhirlFamily family, int32_t i, int32_t j, const RingTable& cosTable,
                                   const RingTable& sinTable, int ring);
 TurnedOffsets ReferenceTurnSides(WhirlFamily family, int32_t i, int32_t j, const RingTable& cosTable,

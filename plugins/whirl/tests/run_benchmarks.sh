@@ -26,24 +26,39 @@ done
 awk '
   { t[$1] = $2; order[++count] = $1 }
   function ratio(label, a, b) {
-    if ((a in t) && (b in t) && t[b] > 0) printf "  %-58s %6.2f\n", label, t[a] / t[b]
+    if ((a in t) && (b in t) && t[b] > 0) printf "  %-62s %6.2f\n", label, t[a] / t[b]
   }
   END {
     print "figures (microseconds per frame):"
     for (k = 1; k <= count; ++k) printf "  %-40s %10.1f\n", order[k], t[order[k]] / 1000
     split("640/480 800/600", sizes, " ")
+    split("x87 mmx sse2", wine, " ")
+    split("Fpu Mmx Sse2", native, " ")
     for (k = 1; k <= 2; ++k) {
       s = sizes[k]
-      print "ratios at " s ":"
-      ratio("native MMX family / pixman rotation", "native_MmxKernels/" s, "native_PixmanRotation/" s)
-      ratio("native FPU family / native MMX family", "native_FpuKernels/" s, "native_MmxKernels/" s)
-      ratio("native MMX family / frame copy", "native_MmxKernels/" s, "native_FrameCopy/" s)
-      ratio("native FPU family / frame copy", "native_FpuKernels/" s, "native_FrameCopy/" s)
-      ratio("32-bit MMX family (Wine) / native pixman rotation (target <= 0.6)", "wine_mmx_kernels/" s, "native_PixmanRotation/" s)
-      ratio("32-bit x87 family / 32-bit MMX family (target <= 2)", "wine_x87_kernels/" s, "wine_mmx_kernels/" s)
-      ratio("32-bit MMX family / 32-bit frame copy", "wine_mmx_kernels/" s, "wine_frame_copy/" s)
-      ratio("32-bit x87 family / 32-bit frame copy", "wine_x87_kernels/" s, "wine_frame_copy/" s)
-      ratio("32-bit MMX kernels / whole MMX Effect frame", "wine_mmx_kernels/" s, "wine_mmx_effect_frame/" s)
-      ratio("32-bit x87 kernels / whole x87 Effect frame", "wine_x87_kernels/" s, "wine_x87_effect_frame/" s)
+      pixman = "native_PixmanRotation/" s
+      print "ratios at " s " (to the native pixman rotation unless named):"
+      for (f = 1; f <= 3; ++f) ratio("native " native[f] " kernels", "native_" native[f] "Kernels/" s, pixman)
+      for (f = 1; f <= 3; ++f) ratio("32-bit " wine[f] " kernels" (f == 2 ? " (target <= 0.40)" : ""), "wine_" wine[f] "_kernels/" s, pixman)
+      for (f = 1; f <= 3; ++f) ratio("32-bit whole " wine[f] " Effect frame" (f == 3 ? " (the fastest family: target <= 0.40)" : ""), "wine_" wine[f] "_effect_frame/" s, pixman)
+      ratio("32-bit x87 kernels / 32-bit MMX kernels (target <= 1.8)", "wine_x87_kernels/" s, "wine_mmx_kernels/" s)
+      ratio("32-bit SSE2 kernels / 32-bit MMX kernels", "wine_sse2_kernels/" s, "wine_mmx_kernels/" s)
+      for (f = 1; f <= 3; ++f) ratio("32-bit " wine[f] " kernels / whole " wine[f] " Effect frame", "wine_" wine[f] "_kernels/" s, "wine_" wine[f] "_effect_frame/" s)
+      ratio("32-bit MMX kernels / 32-bit frame copy", "wine_mmx_kernels/" s, "wine_frame_copy/" s)
+    }
+    print "whole 32-bit Effect frames without the transition set-up (the 20th part of wine_effect_setup):"
+    for (k = 1; k <= 2; ++k) {
+      s = sizes[k]
+      for (f = 1; f <= 3; ++f) {
+        name = "wine_" wine[f] "_effect_frame/" s
+        if ((name in t) && ("wine_effect_setup/" s in t) && t["native_PixmanRotation/" s] > 0)
+          printf "  %-62s %6.2f\n", wine[f] " at " s ", to the native pixman rotation",
+            (t[name] - t["wine_effect_setup/" s] / 20) / t["native_PixmanRotation/" s]
+      }
+    }
+    print "whole 32-bit Effect frames per second at 640 x 480:"
+    for (f = 1; f <= 3; ++f) {
+      name = "wine_" wine[f] "_effect_frame/640/480"
+      if ((name in t) && t[name] > 0) printf "  %-62s %6.0f\n", wine[f], 1e9 / t[name]
     }
   }' "$figures"

@@ -26,6 +26,7 @@ void Kernels(benchmark::State& state, WhirlFamily family) {
 
 void BM_FpuKernels(benchmark::State& state) { Kernels(state, kFpuFamily); }
 void BM_MmxKernels(benchmark::State& state) { Kernels(state, kMmxFamily); }
+void BM_Sse2Kernels(benchmark::State& state) { Kernels(state, kSse2Family); }
 void BM_ReferenceKernels(benchmark::State& state) {
   KernelTiming timing;
   SetUpKernelTiming((int32_t)state.range(0), (int32_t)state.range(1), &timing);
@@ -83,6 +84,7 @@ double Fastest(const std::vector<double>& times) {
       "min", Fastest)
 BENCHMARK(BM_FpuKernels) WHIRL_SIZES;
 BENCHMARK(BM_MmxKernels) WHIRL_SIZES;
+BENCHMARK(BM_Sse2Kernels) WHIRL_SIZES;
 BENCHMARK(BM_ReferenceKernels) WHIRL_SIZES;
 BENCHMARK(BM_FrameCopy) WHIRL_SIZES;
 #if defined(WHIRL_HAVE_PIXMAN)

@@ -1,21 +1,20 @@
-// Both kernel families against the reference, natively and (cross-built) as
-// the 32-bit x87 and MMX code that whirl.dll runs.
+// Every kernel family against the reference, natively and (cross-built) as
+// the 32-bit x87, MMX and SSE2 code that whirl.dll runs.
 #include <math.h>
 
 #include <gtest/gtest.h>
 
-#include "detect_mmx.h"
+#include "whirl_kernels.h"
 #include "whirl_test_support.h"
 
 namespace {
 
-const WhirlFamily kFamilies[] = {kFpuFamily, kMmxFamily};
+const WhirlFamily kFamilies[] = {kFpuFamily, kMmxFamily, kSse2Family};
 const double kDegree = 3.14159265358979323846 / 180;
 
 size_t PixelAt(const WhirlWindow& w, int32_t u, int32_t v) { return (size_t)v * w.geometry.L + 3 * (size_t)u; }
 
-bool SamePixel(const WhirlWindow& w, const Picture& a, int32_t u, int32_t v, const Picture& b, int32_t su,
-               int32_t sv) {
+bool SamePixel(const WhirlWindow& w, const Picture& a, int32_t u, int32_t v, const Picture& b, int32_t su, int32_t sv) {
   const size_t p = PixelAt(w, u, v), s = PixelAt(w, su, sv);
   return a[p] == b[s] && a[p + 1] == b[s + 1] && a[p + 2] == b[s + 2];
 }
@@ -35,6 +34,8 @@ std::vector<bool> WrittenPixels(WhirlFamily family, const WhirlWindow& w, const 
 }
 
 TEST(WhirlKernels, EachFamilyMatchesTheReference) {
+  // Every processor these tests run on has every family.
+  for (WhirlFamily family : kFamilies) ASSERT_TRUE(WhirlFamilyRuns(family)) << FamilyName(family);
   struct Size {
     int32_t width, height;
   } sizes[] = {{640, 480}, {800, 600}, {801, 600}, {641, 481}, {480, 480}, {20, 14}, {2, 2}};
@@ -71,14 +72,14 @@ TEST(WhirlKernels, EachFamilyMatchesTheReference) {
 }
 
 TEST(WhirlKernels, WorkedCases) {
-  ASSERT_EQ(1, DetectMmx());  // every processor these tests run on has MMX
+  for (WhirlFamily family : kFamilies) ASSERT_TRUE(WhirlFamilyRuns(family)) << FamilyName(family);
 
   // The visit (10, 7) at ring angle 0.5, shown by a picture whose pixels tell
   // their coordinates and a fade entirely to the new picture.
   struct Visit {
     WhirlFamily family;
     int32_t X, Y, X2, Y2;
-  } visits[] = {{kFpuFamily, 6, 11, 12, -1}, {kMmxFamily, 5, 11, 12, -1}};
+  } visits[] = {{kFpuFamily, 6, 11, 12, -1}, {kMmxFamily, 5, 11, 12, -1}, {kSse2Family, 5, 11, 12, -1}};
   for (const Visit& visit : visits) {
     SCOPED_TRACE(FamilyName(visit.family));
     FrameTables tables;
@@ -128,12 +129,12 @@ TEST(WhirlKernels, WorkedCases) {
   }
 
   // A quarter turn on 20 x 14 writes only the 196 pixels whose turned source
-  // stays inside, and the two families agree on it exactly.
+  // stays inside, and the families agree on it exactly.
   {
     WhirlWindow w;
     MakeWhirlWindow(20, 14, &w);
     const Picture newPicture = RandomPicture(w, 11), oldPicture = RandomPicture(w, 12);
-    Picture frames[2];
+    Picture frames[kWhirlFamilyCount];
     for (WhirlFamily family : kFamilies) {
       FrameTables tables;
       MakeUniformTables(0.0, 1.0, 128, family, &tables);
@@ -145,16 +146,17 @@ TEST(WhirlKernels, WorkedCases) {
       RunKernels(family, w, tables, &frames[family], newPicture, oldPicture);
     }
     EXPECT_TRUE(frames[kFpuFamily] == frames[kMmxFamily]);
+    EXPECT_TRUE(frames[kFpuFamily] == frames[kSse2Family]);
   }
 
-  // The first frame is the old picture over the covered area in both
-  // families; the last column and top row of an odd window keep what the
+  // The first frame is the old picture over the covered area in every
+  // family; the last column and top row of an odd window keep what the
   // buffer held.
   {
     WhirlWindow w;
     MakeWhirlWindow(641, 481, &w);
     const Picture newPicture = RandomPicture(w, 21), oldPicture = RandomPicture(w, 22), start = RandomPicture(w, 23);
-    Picture frames[2];
+    Picture frames[kWhirlFamilyCount];
     for (WhirlFamily family : kFamilies) {
       FrameTables tables;
       MakeFrameTables(0, 1000, 0, family, &tables);
@@ -162,6 +164,7 @@ TEST(WhirlKernels, WorkedCases) {
       RunKernels(family, w, tables, &frames[family], newPicture, oldPicture);
     }
     EXPECT_TRUE(frames[kFpuFamily] == frames[kMmxFamily]);
+    EXPECT_TRUE(frames[kFpuFamily] == frames[kSse2Family]);
     int wrong = 0;
     for (int32_t v = 0; v < 481; ++v) {
       for (int32_t u = 0; u < 641; ++u) {

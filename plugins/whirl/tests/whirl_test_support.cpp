@@ -6,9 +6,8 @@
 #include <random>
 
 #include "distance_map.h"
-#include "fpu_kernels.h"
-#include "mmx_kernels.h"
 #include "whirl_frame.h"
+#include "whirl_kernels.h"
 #include "x87_control.h"
 
 void MakeWhirlWindow(int32_t width, int32_t height, WhirlWindow* w) {
@@ -47,12 +46,12 @@ Picture FilledPicture(const WhirlWindow& w, uint8_t byte) { return Picture((size
 
 void MakeFrameTables(uint32_t e, int32_t duration, int counterClockwise, WhirlFamily family, FrameTables* tables) {
   X87ControlScope doublePrecision(kX87Precision53, 1);
-  BuildFrameTables(e, duration, counterClockwise, family == kMmxFamily, tables);
+  BuildFrameTables(e, duration, counterClockwise, family, tables);
 }
 
 void MakeUniformTables(double c, double s, int32_t q, WhirlFamily family, FrameTables* t) {
   for (int r = 0; r < kRingCount; ++r) {
-    if (family == kMmxFamily) {
+    if (family != kFpuFamily) {
       t->CosTable.mmx[r] = (int32_t)lround(16384.0 * c);
       t->SinTable.mmx[r] = (int32_t)lround(16384.0 * s);
     } else {
@@ -60,7 +59,6 @@ void MakeUniformTables(double c, double s, int32_t q, WhirlFamily family, FrameT
       t->SinTable.fpu[r] = (float)s;
     }
   }
-  BuildFadeTables(q, t->NewWeights, t->OldWeights);
   t->q = q;
 }
 
@@ -72,15 +70,7 @@ void RunKernels(WhirlFamily family, const WhirlWindow& w, const FrameTables& tab
   f.tables = &tables;
   f.mmx = &w.mmx;
   SetFrameBuffers(&f, frame->data(), newPicture.data(), oldPicture.data());
-  X87ControlScope doublePrecision(kX87Precision53, 1);
-  if (family == kMmxFamily) {
-    BlendSquareMmx(&f);
-    BlendSidesMmx(&f);
-    ClearMmxState();
-  } else {
-    BlendSquareFpu(&f);
-    BlendSidesFpu(&f);
-  }
+  RunWhirlKernels(family, &f);
 }
 
 void RunReference(WhirlFamily family, const WhirlWindow& w, const FrameTables& tables, Picture* frame,
@@ -99,4 +89,14 @@ int CountDifferentBytes(const WhirlWindow& w, const uint8_t* a, const uint8_t* b
   return count;
 }
 
-const char* FamilyName(WhirlFamily family) { return family == kMmxFamily ? "MMX" : "FPU"; }
+const char* FamilyName(WhirlFamily family) {
+  switch (family) {
+    case kFpuFamily:
+      return "FPU";
+    case kMmxFamily:
+      return "MMX";
+    case kSse2Family:
+      return "SSE2";
+  }
+  return "?";
+}

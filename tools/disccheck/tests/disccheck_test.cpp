@@ -186,28 +186,6 @@ TEST(DiscCheckProgram, AnInstallerInASubfolderOfItsDisc) {
 
 }  // namespace
 
-namespace {
-
-// The interpreter is to refuse a destination that leaves the installation
-// folder, at the statement itself; enabled once it does.
-TEST(DiscCheck, DISABLED_DestinationOutsideTheInstallationEndsAtItsStatement) {
-  for (const char* destination : {"..\\x", "a\\.\\b", "C:\\x", "\\x"}) {
-    SCOPED_TRACE(destination);
-    Discs discs;
-    discs.Write(Apply(CleanDisc(), {{"filelist0.txt",
-                                     std::string("\"標準\", 1, \"game.exe\"\n\"data\" -> \"\"\n\"data\" -> \"") +
-                                         destination + "\"\n",
-                                     false}}));
-    CheckReport report = discs.Check();
-    ASSERT_EQ(report.errors, 1) << Describe(report);
-    std::string message = Utf8(std::string("コピー先フォルダ\"") + destination + "\"はインストール先の外を指しています。");
-    EXPECT_EQ(report.diagnostics[0].message, message) << Describe(report);
-    EXPECT_EQ(report.diagnostics[0].line, 3);
-    EXPECT_EQ(report.options[0].endsWith, message);
-  }
-}
-
-}  // namespace
 
 namespace {
 

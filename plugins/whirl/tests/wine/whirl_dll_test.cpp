@@ -1,6 +1,6 @@
 // whirl.dll loaded by a stand-in host under Wine: the frames that reach the
 // host are the reference's for the times the host's clock gave, on the
-// 32-bit x87 and MMX code, and the DLL's image is what hosts expect.
+// 32-bit x87, MMX and SSE2 code, and the DLL's image is what hosts expect.
 #include <windows.h>
 #include <winver.h>
 
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "detect_mmx.h"
+#include "whirl_kernels.h"
 #include "wine_host.h"
 #include "x87_control.h"
 
@@ -28,6 +28,7 @@ Transition Clockwise(int32_t duration, std::vector<uint32_t> elapsed) {
   t.stopAtCall = 0;
   t.controlWord = 0x037F;  // what a 32-bit mingw program starts with
   t.recordFrames = 1;
+  t.stackResidue = -1;
   return t;
 }
 
@@ -43,92 +44,168 @@ void ExpectFrames(const WhirlWindow& w, const std::vector<Picture>& expected, co
   EXPECT_NE(0, o.result);
 }
 
-TEST(WhirlDll, PlaysTheReferenceFramesOfTheMmxFamily) {
-  ASSERT_EQ(1, DetectMmx());
+// whirl.dll with the family it chooses here, and the builds forced to one
+// family. The MMX and SSE2 families share their arithmetic.
+struct Build {
+  const char* dll;
+  WhirlFamily family;
+  int everyCase;  // the transition's other cases too, not only whole ones
+};
+
+TEST(WhirlDll, PlaysTheReferenceFramesOfTheMmxAndSse2Families) {
+  ASSERT_EQ(kSse2Family, FastestWhirlFamily());  // every processor these tests run on has SSE2
+  const Build builds[] = {
+      {WHIRL_DLL, kSse2Family, 1}, {WHIRL_MMX_DLL, kMmxFamily, 0}, {WHIRL_SSE2_DLL, kSse2Family, 0}};
   const Size sizes[] = {{640, 480}, {801, 600}, {641, 481}, {2, 2}};
   uint32_t seed = 100;
-  for (const Size& size : sizes) {
-    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
-    HMODULE whirl = LoadWhirl(WHIRL_DLL, size.width, size.height);
+  for (const Build& build : builds) {
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(testing::Message() << build.dll << " " << size.width << " x " << size.height);
+      HMODULE whirl = LoadWhirl(build.dll, size.width, size.height);
+      ASSERT_TRUE(whirl != NULL);
+      const EffectFunction effect = EffectOf(whirl);
+      WhirlWindow w;
+      MakeWhirlWindow(size.width, size.height, &w);
+      const Picture oldPicture = RandomPicture(w, seed++), newPicture = RandomPicture(w, seed++);
+
+      // A whole transition: a frame for every clock reading up to the
+      // duration, DexoDoEvents before each, none for 1001.
+      const Transition whole = Clockwise(1000, {0, 1, 250, 499, 500, 777, 1000, 1001});
+      const Outcome o = PlayTransition(effect, w, oldPicture, newPicture, whole);
+      ExpectFrames(w, ReferenceFrames(build.family, w, oldPicture, newPicture, 1000, 0, whole.elapsed, 7), o,
+                   newPicture);
+      EXPECT_EQ(8, o.doEventsCalls);
+      EXPECT_EQ(9, o.clockReads);
+
+      if (size.width != 640) {
+        FreeLibrary(whirl);
+        continue;
+      }
+      // It is the integer families' arithmetic, not the x87 family's.
+      const std::vector<Picture> fpu =
+          ReferenceFrames(kFpuFamily, w, oldPicture, newPicture, 1000, 0, whole.elapsed, 7);
+      EXPECT_NE(0, CountDifferentBytes(w, fpu[2].data(), o.frames[2].data()));
+
+      // "l" turns the other way; a null options text is a text without "l".
+      Transition mirrored = Clockwise(1000, {0, 300, 700, 1001});
+      mirrored.options = "l, and more";
+      const Outcome left = PlayTransition(effect, w, oldPicture, newPicture, mirrored);
+      ExpectFrames(w, ReferenceFrames(build.family, w, oldPicture, newPicture, 1000, 1, mirrored.elapsed, 3), left,
+                   newPicture);
+      if (!build.everyCase) {
+        FreeLibrary(whirl);
+        continue;
+      }
+      mirrored.options = NULL;
+      const Outcome none = PlayTransition(effect, w, oldPicture, newPicture, mirrored);
+      const std::vector<Picture> right =
+          ReferenceFrames(build.family, w, oldPicture, newPicture, 1000, 0, mirrored.elapsed, 3);
+      ExpectFrames(w, right, none, newPicture);
+      EXPECT_NE(0, CountDifferentBytes(w, right[1].data(), left.frames[1].data()));
+
+      // The host asks to stop: at once, or after two frames.
+      Transition stopped = Clockwise(1000, {0, 250, 500, 750});
+      stopped.stopAtCall = 1;
+      Outcome o2 = PlayTransition(effect, w, oldPicture, newPicture, stopped);
+      ExpectFrames(w, {}, o2, newPicture);
+      EXPECT_EQ(1, o2.doEventsCalls);
+      stopped.stopAtCall = 3;
+      o2 = PlayTransition(effect, w, oldPicture, newPicture, stopped);
+      ExpectFrames(w, ReferenceFrames(build.family, w, oldPicture, newPicture, 1000, 0, stopped.elapsed, 2), o2,
+                   newPicture);
+
+      // No time to play: only the final copy, not a frame at 0 / 0.
+      for (int32_t duration : {0, -7}) {
+        o2 = PlayTransition(effect, w, oldPicture, newPicture, Clockwise(duration, {0, 0, 0}));
+        ExpectFrames(w, {}, o2, newPicture);
+      }
+
+      // An odd duration never reaches the middle: e = 5 of 5 is q = 205.
+      const Transition odd = Clockwise(5, {5, 6});
+      o2 = PlayTransition(effect, w, oldPicture, newPicture, odd);
+      ExpectFrames(w, ReferenceFrames(build.family, w, oldPicture, newPicture, 5, 0, odd.elapsed, 1), o2, newPicture);
+
+      // The frame DC and bitmap are released after a transition. When either
+      // cannot be made there are no frames, only the final copy, and what was
+      // made is released; the result is 0, as no bitmap was deleted.
+      ASSERT_TRUE(CountFrameResources(whirl, NULL));
+      o2 = PlayTransition(effect, w, oldPicture, newPicture, odd);
+      FrameResources made = FrameResourcesSoFar();
+      EXPECT_EQ(1, made.dcsMade);
+      EXPECT_EQ(1, made.dcsDeleted);
+      EXPECT_EQ(1, made.bitmapsMade);
+      EXPECT_EQ(1, made.bitmapsDeleted);
+      for (const char* failing : {"CreateCompatibleDC", "CreateDIBSection"}) {
+        SCOPED_TRACE(failing);
+        ASSERT_TRUE(CountFrameResources(whirl, failing));
+        o2 = PlayTransition(effect, w, oldPicture, newPicture, whole);
+        EXPECT_EQ(0u, o2.frames.size());
+        EXPECT_EQ(0, o2.doEventsCalls);
+        EXPECT_EQ(0, CountDifferentBytes(w, newPicture.data(), o2.final.data()));
+        EXPECT_EQ(0, o2.result);
+        made = FrameResourcesSoFar();
+        EXPECT_EQ(made.dcsMade, made.dcsDeleted);
+        EXPECT_EQ(0, made.bitmapsMade);
+      }
+      FreeLibrary(whirl);
+    }
+  }
+}
+
+TEST(WhirlDll, TheSse2FamilyTakesAStackAlignedTo4Bytes) {
+  // A 32-bit host need not keep the stack aligned to 16 bytes; the SSE2
+  // code keeps 16-byte vectors on it.
+  const Size size = {640, 480};
+  for (const char* dll : {WHIRL_SSE2_DLL, WHIRL_DLL}) {
+    HMODULE whirl = LoadWhirl(dll, size.width, size.height);
     ASSERT_TRUE(whirl != NULL);
-    const EffectFunction effect = EffectOf(whirl);
     WhirlWindow w;
     MakeWhirlWindow(size.width, size.height, &w);
-    const Picture oldPicture = RandomPicture(w, seed++), newPicture = RandomPicture(w, seed++);
-
-    // A whole transition: a frame for every clock reading up to the
-    // duration, DexoDoEvents before each, none for 1001.
-    const Transition whole = Clockwise(1000, {0, 1, 250, 499, 500, 777, 1000, 1001});
-    const Outcome o = PlayTransition(effect, w, oldPicture, newPicture, whole);
-    ExpectFrames(w, ReferenceFrames(kMmxFamily, w, oldPicture, newPicture, 1000, 0, whole.elapsed, 7), o, newPicture);
-    EXPECT_EQ(8, o.doEventsCalls);
-    EXPECT_EQ(9, o.clockReads);
-
-    if (size.width != 640) {
-      FreeLibrary(whirl);
-      continue;
-    }
-    // It is the MMX family's arithmetic, not the x87 family's.
-    const std::vector<Picture> fpu = ReferenceFrames(kFpuFamily, w, oldPicture, newPicture, 1000, 0, whole.elapsed, 7);
-    EXPECT_NE(0, CountDifferentBytes(w, fpu[2].data(), o.frames[2].data()));
-
-    // "l" turns the other way; a null options text is a text without "l".
-    Transition mirrored = Clockwise(1000, {0, 300, 700, 1001});
-    mirrored.options = "l, and more";
-    const Outcome left = PlayTransition(effect, w, oldPicture, newPicture, mirrored);
-    ExpectFrames(w, ReferenceFrames(kMmxFamily, w, oldPicture, newPicture, 1000, 1, mirrored.elapsed, 3), left,
-                 newPicture);
-    mirrored.options = NULL;
-    const Outcome none = PlayTransition(effect, w, oldPicture, newPicture, mirrored);
-    const std::vector<Picture> right = ReferenceFrames(kMmxFamily, w, oldPicture, newPicture, 1000, 0, mirrored.elapsed, 3);
-    ExpectFrames(w, right, none, newPicture);
-    EXPECT_NE(0, CountDifferentBytes(w, right[1].data(), left.frames[1].data()));
-
-    // The host asks to stop: at once, or after two frames.
-    Transition stopped = Clockwise(1000, {0, 250, 500, 750});
-    stopped.stopAtCall = 1;
-    Outcome o2 = PlayTransition(effect, w, oldPicture, newPicture, stopped);
-    ExpectFrames(w, {}, o2, newPicture);
-    EXPECT_EQ(1, o2.doEventsCalls);
-    stopped.stopAtCall = 3;
-    o2 = PlayTransition(effect, w, oldPicture, newPicture, stopped);
-    ExpectFrames(w, ReferenceFrames(kMmxFamily, w, oldPicture, newPicture, 1000, 0, stopped.elapsed, 2), o2, newPicture);
-
-    // No time to play: only the final copy, not a frame at 0 / 0.
-    for (int32_t duration : {0, -7}) {
-      o2 = PlayTransition(effect, w, oldPicture, newPicture, Clockwise(duration, {0, 0, 0}));
-      ExpectFrames(w, {}, o2, newPicture);
-    }
-
-    // An odd duration never reaches the middle: e = 5 of 5 is q = 205.
-    const Transition odd = Clockwise(5, {5, 6});
-    o2 = PlayTransition(effect, w, oldPicture, newPicture, odd);
-    ExpectFrames(w, ReferenceFrames(kMmxFamily, w, oldPicture, newPicture, 5, 0, odd.elapsed, 1), o2, newPicture);
-
-    // The frame DC and bitmap are released after a transition. When either
-    // cannot be made there are no frames, only the final copy, and what was
-    // made is released; the result is 0, as no bitmap was deleted.
-    ASSERT_TRUE(CountFrameResources(whirl, NULL));
-    o2 = PlayTransition(effect, w, oldPicture, newPicture, odd);
-    FrameResources made = FrameResourcesSoFar();
-    EXPECT_EQ(1, made.dcsMade);
-    EXPECT_EQ(1, made.dcsDeleted);
-    EXPECT_EQ(1, made.bitmapsMade);
-    EXPECT_EQ(1, made.bitmapsDeleted);
-    for (const char* failing : {"CreateCompatibleDC", "CreateDIBSection"}) {
-      SCOPED_TRACE(failing);
-      ASSERT_TRUE(CountFrameResources(whirl, failing));
-      o2 = PlayTransition(effect, w, oldPicture, newPicture, whole);
-      EXPECT_EQ(0u, o2.frames.size());
-      EXPECT_EQ(0, o2.doEventsCalls);
-      EXPECT_EQ(0, CountDifferentBytes(w, newPicture.data(), o2.final.data()));
-      EXPECT_EQ(0, o2.result);
-      made = FrameResourcesSoFar();
-      EXPECT_EQ(made.dcsMade, made.dcsDeleted);
-      EXPECT_EQ(0, made.bitmapsMade);
+    const Picture oldPicture = RandomPicture(w, 300), newPicture = RandomPicture(w, 301);
+    Transition t = Clockwise(1000, {0, 333, 500, 1001});
+    const std::vector<Picture> expected =
+        ReferenceFrames(kSse2Family, w, oldPicture, newPicture, 1000, 0, t.elapsed, 3);
+    for (int residue : {0, 4, 8, 12}) {
+      SCOPED_TRACE(testing::Message() << dll << " stack pointer " << residue << " past 16 at the call");
+      t.stackResidue = residue;
+      ExpectFrames(w, expected, PlayTransition(EffectOf(whirl), w, oldPicture, newPicture, t), newPicture);
     }
     FreeLibrary(whirl);
   }
+}
+
+// The system as this program sees it through GetProcAddress: without
+// IsProcessorFeaturePresent (as the oldest systems), or with it saying no.
+enum ProcessorFeatures { kRealFeatures, kNoFeatureFunction, kNoFeatures };
+ProcessorFeatures features = kRealFeatures;
+FARPROC(WINAPI* systemGetProcAddress)(HMODULE, LPCSTR);  // the real one, while the import is patched
+
+BOOL WINAPI NoProcessorFeature(DWORD) { return FALSE; }
+
+FARPROC WINAPI SystemFunction(HMODULE module, LPCSTR name) {
+  const bool asked = HIWORD(name) != 0 && strcmp(name, "IsProcessorFeaturePresent") == 0;
+  if (asked && features == kNoFeatureFunction) return NULL;
+  if (asked && features == kNoFeatures) return (FARPROC)(void*)&NoProcessorFeature;
+  return systemGetProcAddress(module, name);
+}
+
+TEST(WhirlDll, TheSse2FamilyOnlyWhereTheSystemSavesItsRegisters) {
+  // The family choice as whirl.dll makes it at attach, here in this program.
+  HMODULE self = GetModuleHandleA(NULL);
+  systemGetProcAddress = &GetProcAddress;
+  ASSERT_TRUE(PatchImport(self, "kernel32.dll", "GetProcAddress", (void*)&SystemFunction));
+  const struct {
+    ProcessorFeatures features;
+    WhirlFamily fastest;
+  } cases[] = {{kRealFeatures, kSse2Family}, {kNoFeatureFunction, kMmxFamily}, {kNoFeatures, kMmxFamily}};
+  for (const auto& c : cases) {
+    features = c.features;
+    EXPECT_EQ(c.fastest, FastestWhirlFamily()) << "features " << c.features;
+    EXPECT_EQ(c.fastest == kSse2Family, WhirlFamilyRuns(kSse2Family)) << "features " << c.features;
+    EXPECT_TRUE(WhirlFamilyRuns(kMmxFamily));
+  }
+  features = kRealFeatures;
+  PatchImport(self, "kernel32.dll", "GetProcAddress", (void*)systemGetProcAddress);
 }
 
 TEST(WhirlDll, TheX87FamilyIgnoresTheHostsControlWord) {
@@ -223,8 +300,9 @@ TEST(WhirlDll, AttachAndImage) {
   ASSERT_TRUE(whirl != NULL);
   const uint8_t* base = (const uint8_t*)whirl;
   const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
-  const IMAGE_EXPORT_DIRECTORY* exports = (const IMAGE_EXPORT_DIRECTORY*)(
-      base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress);
+  const IMAGE_EXPORT_DIRECTORY* exports =
+      (const IMAGE_EXPORT_DIRECTORY*)(base +
+                                      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress);
   EXPECT_EQ(1u, exports->Base);
   EXPECT_EQ(1u, exports->NumberOfFunctions);
   ASSERT_EQ(1u, exports->NumberOfNames);

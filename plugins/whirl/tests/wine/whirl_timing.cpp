@@ -1,8 +1,9 @@
 // Timing under Wine of what the 32-bit whirl.dll runs: each family's kernels
 // per mid-transition frame (duration 1000, e = 500), a copy of one frame,
-// and whole Effect frames (kernels, BitBlt and DexoDoEvents) through
-// whirl.dll (MMX) and whirl_fpu.dll (x87) in this host. Prints one
-// "name nanoseconds" line per figure.
+// and whole Effect frames (kernels, tables, GdiFlush, BitBlt and
+// DexoDoEvents) through the DLL built for each family in this host, each the
+// 20th part of a transition of 20 frames, with the set-up of a transition
+// (timed alone) once in it. Prints one "name nanoseconds" line per figure.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -87,6 +88,7 @@ void SetUpEffectRun(const char* dll, int32_t width, int32_t height, EffectRun* r
   t.stopAtCall = 0;
   t.controlWord = 0x037F;
   t.recordFrames = 0;
+  t.stackResidue = -1;
 }
 
 }  // namespace
@@ -98,29 +100,47 @@ int main(int argc, char** argv) {
   KernelTiming timing;
   SetUpKernelTiming(width, height, &timing);
   Picture copy(timing.frame.size());
-  EffectRun runs[2];  // by family
-  const char* dlls[2] = {WHIRL_FPU_DLL, WHIRL_DLL};
-  for (int family = 0; family < 2; ++family) {
-    SetUpEffectRun(dlls[family], width, height, &runs[family]);
-    if (runs[family].whirl == NULL) return 1;
+  struct Family {
+    WhirlFamily family;
+    const char* name;  // as in the figures' names
+    const char* dll;   // the DLL built to run it
+  } const families[] = {
+      {kFpuFamily, "x87", WHIRL_FPU_DLL}, {kMmxFamily, "mmx", WHIRL_MMX_DLL}, {kSse2Family, "sse2", WHIRL_SSE2_DLL}};
+  EffectRun runs[kWhirlFamilyCount];
+  std::vector<Figure> figures;
+  for (const Family& f : families) {
+    const WhirlFamily family = f.family;
+    figures.push_back({Name((std::string("wine_") + f.name + "_kernels").c_str(), width, height),
+                       [&timing, family] { RunTimedKernels(family, &timing); }, 1, 0});
   }
-  const EffectFunction x87Effect = EffectOf(runs[0].whirl), mmxEffect = EffectOf(runs[1].whirl);
-  std::vector<Figure> figures = {
-      {Name("wine_x87_kernels", width, height), [&] { RunTimedKernels(kFpuFamily, &timing); }, 1, 0},
-      {Name("wine_mmx_kernels", width, height), [&] { RunTimedKernels(kMmxFamily, &timing); }, 1, 0},
-      {Name("wine_frame_copy", width, height),
-       [&] {
-         memcpy(copy.data(), timing.newPicture.data(), copy.size());
-         __asm__ __volatile__("" : : "r"(copy.data()) : "memory");
-       },
-       1, 0},
-      {Name("wine_x87_effect_frame", width, height),
-       [&] { PlayTransition(x87Effect, runs[0].window, runs[0].oldPicture, runs[0].newPicture, runs[0].transition); },
-       kEffectFrames, 0},
-      {Name("wine_mmx_effect_frame", width, height),
-       [&] { PlayTransition(mmxEffect, runs[1].window, runs[1].oldPicture, runs[1].newPicture, runs[1].transition); },
-       kEffectFrames, 0},
-  };
+  figures.push_back({Name("wine_frame_copy", width, height),
+                     [&] {
+                       memcpy(copy.data(), timing.newPicture.data(), copy.size());
+                       __asm__ __volatile__("" : : "r"(copy.data()) : "memory");
+                     },
+                     1, 0});
+  for (const Family& f : families) {
+    EffectRun* run = &runs[f.family];
+    SetUpEffectRun(f.dll, width, height, run);
+    if (run->whirl == NULL) return 1;
+    const EffectFunction effect = EffectOf(run->whirl);
+    figures.push_back(
+        {Name((std::string("wine_") + f.name + "_effect_frame").c_str(), width, height),
+         [run, effect] { PlayTransition(effect, run->window, run->oldPicture, run->newPicture, run->transition); },
+         kEffectFrames, 0});
+  }
+  // The same transition with no frame: what the 20 frames above share
+  // (the host's pictures, the frame bitmap, the final copy).
+  EffectRun empty;
+  SetUpEffectRun(WHIRL_SSE2_DLL, width, height, &empty);
+  if (empty.whirl == NULL) return 1;
+  empty.transition.elapsed.assign(1, 1001);
+  const EffectFunction emptyEffect = EffectOf(empty.whirl);
+  figures.push_back({Name("wine_effect_setup", width, height),
+                     [&empty, emptyEffect] {
+                       PlayTransition(emptyEffect, empty.window, empty.oldPicture, empty.newPicture, empty.transition);
+                     },
+                     1, 0});
   Measure(&figures, 8);
   for (const Figure& f : figures) printf("%s %.0f\n", f.name.c_str(), f.best);
   return 0;

@@ -23,7 +23,8 @@ DWORD WINAPI HostClock() {
   return host.clock[read < host.clock.size() ? read : host.clock.size() - 1];
 }
 
-// Points one import of a loaded module at another function.
+}  // namespace
+
 int PatchImport(HMODULE module, const char* dllName, const char* function, void* replacement) {
   uint8_t* base = (uint8_t*)module;
   const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
@@ -46,6 +47,8 @@ int PatchImport(HMODULE module, const char* dllName, const char* function, void*
   }
   return 0;
 }
+
+namespace {
 const char* failingCall;
 FrameResources resources;
 
@@ -123,6 +126,44 @@ DibPicture::~DibPicture() {
   DeleteDC(dc_);
 }
 
+// CallWithStackResidue(function, arguments, below): calls a cdecl function
+// of eight 32-bit arguments with the stack pointer `below` bytes under a
+// 16-byte boundary at the call, as a host that keeps only 4-byte alignment
+// may call it.
+extern "C" int32_t CallWithStackResidue(EffectFunction function, const uint32_t* arguments, uint32_t below);
+__asm__(
+    ".text\n"
+    ".globl _CallWithStackResidue\n"
+    "_CallWithStackResidue:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %esi\n"
+    "  movl 8(%ebp), %eax\n"
+    "  movl 12(%ebp), %esi\n"
+    "  andl $-16, %esp\n"
+    "  subl 16(%ebp), %esp\n"
+    "  pushl 28(%esi)\n"
+    "  pushl 24(%esi)\n"
+    "  pushl 20(%esi)\n"
+    "  pushl 16(%esi)\n"
+    "  pushl 12(%esi)\n"
+    "  pushl 8(%esi)\n"
+    "  pushl 4(%esi)\n"
+    "  pushl (%esi)\n"
+    "  call *%eax\n"
+    "  leal -4(%ebp), %esp\n"
+    "  popl %esi\n"
+    "  popl %ebp\n"
+    "  ret\n");
+
+static int32_t CallEffect(EffectFunction effect, int stackResidue, HDC destination, HDC finalDc,
+                          const uint8_t* oldPixels, const uint8_t* newPixels, const char* options, int32_t duration) {
+  if (stackResidue < 0) return effect(destination, 0, finalDc, oldPixels, newPixels, 0, options, duration);
+  const uint32_t arguments[8] = {(uint32_t)destination, 0, (uint32_t)finalDc, (uint32_t)oldPixels,
+                                 (uint32_t)newPixels,   0, (uint32_t)options, (uint32_t)duration};
+  return CallWithStackResidue(effect, arguments, (uint32_t)(16 - stackResidue) & 15);
+}
+
 HMODULE LoadWhirl(const char* path, int32_t width, int32_t height) {
   host.width = width;
   host.height = height;
@@ -156,7 +197,8 @@ Outcome PlayTransition(EffectFunction effect, const WhirlWindow& w, const Pictur
   Outcome o;
   const uint16_t saved = ReadX87ControlWord();
   WriteX87ControlWord(t.controlWord);
-  o.result = effect(destination.dc(), 0, final.dc(), oldPicture.data(), final.bits(), 0, t.options, t.duration);
+  o.result = CallEffect(effect, t.stackResidue, destination.dc(), final.dc(), oldPicture.data(), final.bits(),
+                        t.options, t.duration);
   o.controlWordAfter = ReadX87ControlWord();
   WriteX87ControlWord(saved);
   GdiFlush();

@@ -26,6 +26,10 @@ class DibPicture {
   uint8_t* bits_;
 };
 
+// Points one import of a loaded module at another function; 0 when the
+// module does not import it by name.
+int PatchImport(HMODULE module, const char* dllName, const char* function, void* replacement);
+
 // Loads a whirl DLL for a host window of the given size and points its
 // import of timeGetTime at the host's clock. NULL when the load fails.
 HMODULE LoadWhirl(const char* path, int32_t width, int32_t height);
@@ -49,6 +53,7 @@ struct Transition {
   int stopAtCall;                 // DexoDoEvents returns 1 on this call (from 1), 0 never
   uint16_t controlWord;           // the host's x87 control word during Effect
   int recordFrames;               // keep a copy of the destination at every DexoDoEvents
+  int stackResidue;               // -1: a plain call; 0, 4, 8, 12: the stack pointer modulo 16 at the call
 };
 
 struct Outcome {

@@ -1,0 +1,131 @@
+// The install-log reader followed by the uninstall, over an in-memory tree
+// that holds every path the log names and more outside the installation:
+// nothing outside the installation and its Start-menu folders is deleted,
+// and nothing at all when the log is refused.
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "fuzz_oracle.h"
+#include "install_record.h"
+#include "install_settings.h"
+#include "installer_state.h"
+#include "messages.h"
+#include "uninstall.h"
+
+namespace {
+
+const char kGame[] = "C:\\Games\\Dexo\\";
+const char kPrograms[] = "C:\\Menu\\Programs";
+
+// Adds path (folded) with its parents; a file unless asFolder.
+void AddWithParents(FakeFileSystem& files, const std::string& path, bool asFolder) {
+  if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return;
+  for (size_t i = 3; i < path.size(); ++i) {
+    if (IsLeadByte((unsigned char)path[i])) {
+      ++i;
+      continue;
+    }
+    if (path[i] == '\\') files.AddFolder(path.substr(0, i));
+  }
+  std::string key = FakeFileSystem::Key(path);
+  if (asFolder)
+    files.AddFolder(path);
+  else if (!files.folders.count(key))
+    files.AddFile(path, "x");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  size_t at = 0;
+  for (const auto& line : part) {
+    while (at < whole.size() && whole[at] != line) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+bool MayGo(const std::string& key) {
+  if (!HasOnlyPlainParts(key)) return false;
+  return IsAtOrBelow(key, "c:\\games\\dexo") || IsAtOrBelow(key, "c:\\menu\\programs\\maker\\game") ||
+         key == "c:\\menu\\programs\\maker";
+}
+
+// An empty folder that no line names goes when it lies in the installation:
+// its name came from the folder's listing, where Windows has no "." or "..".
+bool MaySweep(const std::string& key) {
+  return IsAtOrBelow(key, "c:\\games\\dexo") && HasOnlyPlainParts(key, true);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FakePlatform platform;
+  FakeFileSystem& files = platform.files;
+  strcpy(BrandKeyPath, "software\\Dexo");
+  strcpy(RecordKeyPath, "software\\Dexo\\Title");
+  strcpy(InstallSettings.maker, "Maker");
+  strcpy(InstallSettings.caption, "Game");
+  WriteRecordValue(kPrograms, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs");
+  WriteRecordValue(kGame, RecordKeyPath, "gamedir");
+  for (const char* f : {"C:\\Games\\Dexo\\game.exe", "C:\\Games\\Dexo\\data\\a.dat", "C:\\Games\\Dexo2\\x",
+                        "C:\\Users\\me\\letter.doc", "C:\\Menu\\Programs\\Maker\\Other\\o.lnk",
+                        "C:\\Menu\\Programs\\Maker\\Game\\g.lnk", "C:\\Menu\\Programs\\Other\\x.lnk", "instlog.txt"})
+    AddWithParents(files, f, false);
+  // Every path the log names is there to be deleted; text mode ends the log
+  // at a Ctrl-Z.
+  std::string log((const char*)data, size);
+  std::set<std::string> named;  // the folders of folder lines
+  const size_t textEnd = log.find('\x1a');
+  for (size_t start = 0; start < log.size();) {
+    size_t end = log.find('\n', start);
+    if (end > textEnd) break;
+    if (end == std::string::npos) break;
+    std::string line = log.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == ':') {
+      AddWithParents(files, line.substr(1), true);
+      named.insert(FakeFileSystem::Key(line.substr(1)));
+    }
+    else if (!line.empty() && line[0] != '>' && line[0] != '?') AddWithParents(files, line, false);
+    start = end + 1;
+  }
+  std::string logPath = std::string(kGame) + "instlog.txt";
+  files.AddFile(logPath, log);
+  // One file that is in use.
+  files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data\\a.dat"));
+  const std::set<std::string> folders = files.folders;
+  const std::map<std::string, std::string> before = files.files;
+
+  int result = UninstallGame();
+
+  bool refused = false;
+  for (const auto& m : platform.ui.shown) refused |= m.text == kMsgLogCannotRead;
+  for (const auto& f : folders)
+    if (!files.folders.count(f) && (refused || !(named.count(f) ? MayGo(f) : MaySweep(f)))) __builtin_trap();
+  for (const auto& f : before) {
+    if (files.files.count(f.first)) continue;
+    if (refused || (!MayGo(f.first))) __builtin_trap();
+  }
+  if (refused && (result != 0 || files.FileBytes(logPath) != log)) __builtin_trap();
+  // A failed uninstall keeps lines of the log only, in their order.
+  if (!refused && result == 0 && !IsSubsequence(Lines(files.FileBytes(logPath)), Lines(log))) __builtin_trap();
+  if (result == 1 && files.HasFile(logPath)) __builtin_trap();
+  return 0;
+}
