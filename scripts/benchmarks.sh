@@ -16,6 +16,8 @@ echo "== folder copy under Wine (real files, against CopyFileA)"
 scripts/wine-run.sh "$(find build/windows -name copy_throughput_wine.exe | head -n 1)"
 echo "== whirl kernels"
 bash plugins/whirl/tests/run_benchmarks.sh build/bench build/windows
+echo "== disccheck: 10,000 files in 100 folders (native; peak memory of the whole process)"
+build/bench/tools/disccheck/disccheck_benchmark
 echo "== the sample game's transitions under Wine"
 bash sample/game/tests/run_frame_rate.sh build/windows
 echo "== whirlpreview, 640 x 480 (items_per_second: frames per second)"

@@ -59,12 +59,24 @@ int FindStatement(const char* keyword, char* out, int outSize) {
   return 1;
 }
 
+const SettingStatement kSettingStatements[kSettingStatementCount] = {
+    {"caption", InstallSettings.caption, sizeof InstallSettings.caption, kMsgNoCaption, 0},
+    {"maker", InstallSettings.maker, sizeof InstallSettings.maker, kMsgNoMaker, 0},
+    {"execmessage", InstallSettings.execmessage, sizeof InstallSettings.execmessage, 0,
+     &InstallSettings.hasExecmessage},
+    {"title", InstallSettings.title, sizeof InstallSettings.title, kMsgNoTitleOrBland, 0},
+    {"bland", InstallSettings.bland, sizeof InstallSettings.bland, kMsgNoTitleOrBland, 0},
+};
+
+void ReadSettingStatement(const SettingStatement& statement) {
+  if (FindStatement(statement.keyword, statement.value, statement.size)) {
+    if (statement.found) *statement.found = 1;
+  } else if (statement.missing) {
+    ReportFatal(statement.missing);
+  }
+}
+
 void ReadInstallSettings() {
-  InstallSettingsFields& s = InstallSettings;
   LoadInstallTxt();
-  if (!FindStatement("caption", s.caption, sizeof s.caption)) ReportFatal(kMsgNoCaption);
-  if (!FindStatement("maker", s.maker, sizeof s.maker)) ReportFatal(kMsgNoMaker);
-  if (FindStatement("execmessage", s.execmessage, sizeof s.execmessage)) s.hasExecmessage = 1;
-  if (!FindStatement("title", s.title, sizeof s.title)) ReportFatal(kMsgNoTitleOrBland);
-  if (!FindStatement("bland", s.bland, sizeof s.bland)) ReportFatal(kMsgNoTitleOrBland);
+  for (const SettingStatement& statement : kSettingStatements) ReadSettingStatement(statement);
 }

@@ -3,7 +3,14 @@
 #include "messages.h"
 #include "report_fatal.h"
 
+const char* ScriptFaultAt;
+
 static int IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+[[noreturn]] static void Fault(const char* at, const char* message) {
+  ScriptFaultAt = at;
+  ReportFatal(message);
+}
 
 int SkipBlanks(const char* text) {
   int n = 0;
@@ -17,9 +24,10 @@ int SkipBlanks(const char* text) {
 
 int ReadWord(const char* text, char* out, int outSize, const char* tooLong) {
   int n = SkipBlanks(text);
+  int start = n;
   int length = 0;
   while (text[n] != 0 && text[n] != ',' && !IsBlank(text[n])) {
-    if (length == outSize - 1) ReportFatal(tooLong);
+    if (length == outSize - 1) Fault(text + start, tooLong);
     out[length++] = text[n++];
   }
   out[length] = 0;
@@ -28,12 +36,12 @@ int ReadWord(const char* text, char* out, int outSize, const char* tooLong) {
 
 int ReadQuoted(const char* text, char* out, int outSize, const char* tooLong) {
   int n = SkipBlanks(text);
-  if (text[n] != '"') ReportFatal(kMsgStringExpected);
-  ++n;
+  if (text[n] != '"') Fault(text + n, kMsgStringExpected);
+  int start = n++;
   int length = 0;
   while (text[n] != '"') {
-    if (text[n] == '\n' || text[n] == 0) ReportFatal(kMsgStringUnclosed);
-    if (length == outSize - 1) ReportFatal(tooLong);
+    if (text[n] == '\n' || text[n] == 0) Fault(text + start, kMsgStringUnclosed);
+    if (length == outSize - 1) Fault(text + start, tooLong);
     out[length++] = text[n++];
   }
   out[length] = 0;
@@ -42,14 +50,14 @@ int ReadQuoted(const char* text, char* out, int outSize, const char* tooLong) {
 
 int ExpectComma(const char* text) {
   int n = SkipBlanks(text);
-  if (text[n] != ',') ReportFatal(kMsgCommaExpected);
+  if (text[n] != ',') Fault(text + n, kMsgCommaExpected);
   ++n;
   return n + SkipBlanks(text + n);
 }
 
 int ExpectArrow(const char* text) {
   int n = SkipBlanks(text);
-  if (text[n] != '-' || text[n + 1] != '>') ReportFatal(kMsgArrowExpected);
+  if (text[n] != '-' || text[n + 1] != '>') Fault(text + n, kMsgArrowExpected);
   n += 2;
   return n + SkipBlanks(text + n);
 }

@@ -12,3 +12,9 @@ int ReadWord(const char* text, char* out, int outSize, const char* tooLong);
 int ReadQuoted(const char* text, char* out, int outSize, const char* tooLong);
 int ExpectComma(const char* text);
 int ExpectArrow(const char* text);
+
+// Where the last malformed token stood (the byte the op stopped at, or the
+// start of a word or quoted string that did not fit or was not closed), set
+// just before the op ends the program. Nothing in the installer reads it; a
+// checker that catches the fatal end uses it to name the place.
+extern const char* ScriptFaultAt;

@@ -91,33 +91,47 @@ static int RunChangeStatement(WindowHandle owner, const char* text, int* at) {
   }
 }
 
-int RunFileList(WindowHandle owner) {
+FileListCursor FileListRun;
+
+void RunFileListHeader() {
   const char* text = FileListBuffer;
   char optionName[kPathSize], size[kPathSize], program[kPathSize];
-  int at = SkipBlanks(text);
+  int& at = FileListRun.at;
+  at = 0;
+  FileListRun.statement = 0;
+  FileListRun.shortcuts = 0;
+  at += SkipBlanks(text);
   at += ReadQuotedAt(text + at, optionName);
   at += ExpectComma(text + at);
   at += ReadWordAt(text + at, size);
   at += ExpectComma(text + at);
   at += ReadQuotedAt(text + at, program);
   FormatPath(GameExePath, "%s%s", InstallFolder, program);
+}
 
-  int shortcuts = 0;
+int RunFileListStatement(WindowHandle owner) {
+  const char* text = FileListBuffer;
+  int& at = FileListRun.at;
+  at += SkipBlanks(text + at);
+  FileListRun.statement = at;
+  switch (text[at]) {
+    case '"':
+      return RunCopyStatement(text, &at) ? 1 : 0;
+    case 's':
+      RunShortcutStatement(text, &at, &FileListRun.shortcuts);
+      return 1;
+    case 'c':
+      if (!RunChangeStatement(owner, text, &at)) return 0;
+      return RunCopyStatement(text, &at) ? 1 : 0;
+    default:
+      return -1;
+  }
+}
+
+int RunFileList(WindowHandle owner) {
+  RunFileListHeader();
   for (;;) {
-    at += SkipBlanks(text + at);
-    switch (text[at]) {
-      case '"':
-        if (!RunCopyStatement(text, &at)) return 0;
-        break;
-      case 's':
-        RunShortcutStatement(text, &at, &shortcuts);
-        break;
-      case 'c':
-        if (!RunChangeStatement(owner, text, &at)) return 0;
-        if (!RunCopyStatement(text, &at)) return 0;
-        break;
-      default:
-        return 1;
-    }
+    int result = RunFileListStatement(owner);
+    if (result <= 0) return result < 0;
   }
 }

@@ -15,3 +15,19 @@ extern char FileListBuffer[kFileListSize + 1];
 // user broke off at a disc change or a copy was broken off. Errors in the
 // text end the program.
 int RunFileList(WindowHandle owner);
+
+// Where the interpreter stands in FileListBuffer. Process-wide, so that a run
+// that ended at a fatal error can be looked at, and carried on by a checker
+// that catches that end.
+struct FileListCursor {
+  int at;         // the next byte to read
+  int statement;  // where the statement being carried out begins
+  int shortcuts;  // shortcut statements carried out
+};
+extern FileListCursor FileListRun;
+
+// The steps of RunFileList: the header (sets GameExePath and puts the cursor
+// behind it), then one statement at a time from the cursor: 1 carried out,
+// 0 broken off (as RunFileList's 0), -1 the list has ended.
+void RunFileListHeader();
+int RunFileListStatement(WindowHandle owner);

@@ -1,0 +1,35 @@
+// The checking machine's own files, read only, and the text encodings the
+// report needs: the disc as the host stores it (UTF-8 names on Linux, UTF-16
+// on Windows), the installer's world in code page 932.
+#pragma once
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+struct HostEntry {
+  std::string host;  // the name as the host path needs it (UTF-8)
+  std::string name;  // the name as the installer sees it, in code page 932
+  bool folder;
+  bool inCodePage;   // false: characters that code page 932 lacks stand as '?' in name
+};
+
+enum HostKindOf { kHostMissing, kHostFile, kHostFolder };
+
+HostKindOf HostKind(const std::string& path);
+// The entries of a folder, without "." and "..", in the host's order.
+bool HostList(const std::string& folder, std::vector<HostEntry>* entries);
+FILE* HostOpen(const std::string& path);  // binary, for reading
+std::string HostJoin(const std::string& folder, const std::string& name);
+
+// Code page 932 <-> UTF-8. A character the target lacks becomes '?' and the
+// result is false.
+bool Cp932FromUtf8(const std::string& utf8, std::string* cp932);
+bool Utf8FromCp932(const std::string& cp932, std::string* utf8);
+std::string Utf8(const std::string& cp932);
+
+// A command-line argument as UTF-8 (Windows hands them in the ANSI code page).
+std::string ArgumentAsUtf8(const char* argument);
+// Report text as the console shows it: UTF-8 on Linux, the ANSI code page
+// (Shift-JIS on the target systems) on Windows.
+std::string ConsoleText(const std::string& utf8);

@@ -1,0 +1,201 @@
+#include "broken_discs.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string Le(unsigned v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += (char)(v >> (8 * i));
+  return s;
+}
+
+std::string InstallTxt(const std::string& caption, const std::string& maker, const std::string& title,
+                       const std::string& bland) {
+  return "caption \"" + caption + "\"\nmaker \"" + maker + "\"\ntitle \"" + title + "\"\nbland \"" + bland + "\"\n";
+}
+
+const char kHeader[] = "\"標準\", 1, \"game.exe\"\n";
+const char kCopy[] = "\"data\" -> \"\"\n";
+
+DiscChange Put(const std::string& path, const std::string& bytes) { return DiscChange{path, bytes, false}; }
+DiscChange Remove(const std::string& path) { return DiscChange{path, "", true}; }
+DiscChange List(const std::string& statements) { return Put("filelist0.txt", kHeader + statements); }
+
+}  // namespace
+
+std::string Bitmap(int width, int height) {
+  int stride = (width * 3 + 3) / 4 * 4;
+  unsigned pixels = (unsigned)(stride * height);
+  std::string bmp = "BM" + Le(54 + pixels, 4) + Le(0, 4) + Le(54, 4);
+  bmp += Le(40, 4) + Le(width, 4) + Le(height, 4) + Le(1, 2) + Le(24, 2) + Le(0, 4) + Le(pixels, 4) +
+         Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4);
+  return bmp + std::string(pixels, '\x80');
+}
+
+DiscFiles CleanDisc() {
+  return DiscFiles{
+      {"install.txt", InstallTxt("テスト", "メーカー", "Test", "Brand")},
+      {"comment.txt", "notes\r\n"},
+      {"filelist0.txt", std::string(kHeader) + kCopy},
+      {"installer.bmp", Bitmap(256, 256)},
+      {"installer.exe", "MZ"},
+      {"data/game.exe", "MZ"},
+      {"data/readme.txt", "read me\r\n"},
+  };
+}
+
+DiscFiles SampleDisc(const std::string& sampleFolder) {
+  static const char* const kFiles[] = {"install.txt", "comment.txt", "filelist0.txt", "filelist1.txt", "installer.bmp",
+                                       "game/scenario.txt", "game/scene.txt", "game/voice.dat", "disc2/disc2.id",
+                                       "disc2/movie/opening.dat"};
+  DiscFiles files;
+  for (const char* f : kFiles) {
+    std::string path = f;
+    std::string from = sampleFolder + (path.compare(0, 6, "disc2/") == 0 ? "/" : "/disc1/") + path;
+    std::ifstream in(from.c_str(), std::ios::binary);
+    files[path] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  files["installer.exe"] = "MZ";
+  files["game/asagi.exe"] = "MZ game";
+  return files;
+}
+
+DiscFiles Apply(DiscFiles files, const std::vector<DiscChange>& changes) {
+  for (const DiscChange& c : changes) {
+    if (c.remove)
+      files.erase(c.path);
+    else
+      files[c.path] = c.bytes;
+  }
+  return files;
+}
+
+std::vector<BrokenDisc> BrokenDiscs() {
+  const std::string x259(259, 'x'), b120(120, 'b'), t115(115, 't');
+  const std::string change = "change \"Disc 2\", \"disc2.id\"\n";
+  return {
+      // install.txt and the main dialog
+      {"install.txt missing", {Remove("install.txt")}, "error", "install.txt", 0, 0,
+       "install.txtが開けませんでした。", "not in the installer's folder", 1, true},
+      {"no caption", {Put("install.txt", "maker \"m\"\ntitle \"t\"\nbland \"b\"\n")}, "error", "install.txt", 0, 0,
+       "caption文が見つかりません。", "no caption statement", 1, true},
+      {"no maker", {Put("install.txt", "caption \"c\"\ntitle \"t\"\nbland \"b\"\n")}, "error", "install.txt", 0, 0,
+       "maker文が見つかりません。", "no maker statement", 1, true},
+      {"no title", {Put("install.txt", "caption \"c\"\nmaker \"m\"\nbland \"b\"\n")}, "error", "install.txt", 0, 0,
+       "title文もしくはbland文が見つかりません。", "lacks its title or its bland", 1, true},
+      {"no bland", {Put("install.txt", "caption \"c\"\nmaker \"m\"\ntitle \"t\"\n")}, "error", "install.txt", 0, 0,
+       "title文もしくはbland文が見つかりません。", "lacks its title or its bland", 1, true},
+      {"value not quoted", {Put("install.txt", "maker \"m\"\ncaption テスト\ntitle \"t\"\nbland \"b\"\n")}, "error",
+       "install.txt", 2, 9, "文字列が来るべきところに文字列が来ませんでした。", "double-quoted string", 1, true},
+      {"value not closed", {Put("install.txt", "caption \"c\"\nmaker \"メーカー\ntitle \"t\"\nbland \"b\"\n")},
+       "error", "install.txt", 2, 7, "文字列が２行に渡るか途中で終わっています。", "not closed on its line", 1, true},
+      {"value over 259 bytes", {Put("install.txt", InstallTxt(x259 + "x", "m", "t", "b"))}, "error", "install.txt",
+       1, 9, "caption文の文字列が長すぎます。", "longer than its field", 1, true},
+      {"caption over its log line", {Put("install.txt", InstallTxt(x259, "m", "t", "b"))}, "error", "install.txt",
+       0, 0, "caption文の文字列が長すぎます。", "it is 259 bytes, 1 more than the 258", 2, true},
+      {"record key too long", {Put("install.txt", InstallTxt("c", "m", std::string(50, 't'), std::string(200, 'b')))},
+       "error", "install.txt", 0, 0, "bland文とtitle文の文字列が合わせて長すぎます。",
+       "it is 260 bytes, 2 more than the 258", 2, true},
+      {"record key over its log line", {Put("install.txt", InstallTxt("c", "m", std::string(50, 't'), std::string(199, 'b')))},
+       "error", "install.txt", 0, 0, "bland文とtitle文の文字列が合わせて長すぎます。",
+       "it is 259 bytes, 1 more than the 258", 2, true},
+      {"default destination too long", {Put("install.txt", InstallTxt("c", "m", t115, b120))}, "error",
+       "install.txt", 0, 0, "パス\"C:\\Program Files\\" + b120 + "\\" + t115 + "\\instlog.txt\"が長すぎます。",
+       "it is 265 bytes, 6 more than the 259", 1, false},
+      {"Start-menu folder too long", {Put("install.txt", InstallTxt(std::string(100, 'c'), std::string(100, 'm'), "t", "b"))},
+       "error", "install.txt", 0, 0,
+       "スタートメニューのフォルダ\"C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" +
+           std::string(100, 'm') + "\\" + std::string(100, 'c') +
+           "\"のパスが長すぎるため、ショートカットを作成しませんでした。",
+       "it is 271 bytes, 13 more than the 258", 1, false},
+
+      // the file lists
+      {"no filelist0.txt", {Remove("filelist0.txt")}, "error", "filelist0.txt", 0, 0, "filelist0.txtがありません。",
+       "not in the installer's folder", 1, true},
+      {"header without its comma", {Put("filelist0.txt", std::string("\"標準\" 1, \"game.exe\"\n") + kCopy)}, "error",
+       "filelist0.txt", 1, 6, "コンマが来るべきところにコンマがありません", "A comma must stand here", 1, true},
+      {"copy without its arrow", {List("\"data\" \"\"\n")}, "error", "filelist0.txt", 2, 8,
+       "->が来るべきところに->がありません", "arrow", 2, true},
+      {"source folder missing", {List("\"nodata\" -> \"\"\n")}, "error", "filelist0.txt", 2, 1,
+       "コピー元フォルダ\"D:\\nodata\\\"にアクセス出来ません。", "not on the disc in the drive", 2, true},
+      {"subfolder in the source", {Put("data/sub/x.txt", "x")}, "error", "filelist0.txt", 2, 1,
+       "コピー元フォルダにサブフォルダがあります。サブフォルダのコピーはサポートしていません。", "holds a subfolder", 2,
+       true},
+      {"six shortcuts",
+       {List(std::string(kCopy) + "shortcut \"a\", \"readme.txt\"\nshortcut \"b\", \"readme.txt\"\n"
+             "shortcut \"c\", \"readme.txt\"\nshortcut \"d\", \"readme.txt\"\nshortcut \"e\", \"readme.txt\"\n"
+             "shortcut \"f\", \"readme.txt\"\n")},
+       "error", "filelist0.txt", 8, 1, "ショートカットは５つまでしか作れません。", "at most five", 1, true},
+      {"shortcut name with a wildcard", {List(std::string(kCopy) + "shortcut \"a?b\", \"readme.txt\"\n")}, "error",
+       "filelist0.txt", 3, 1, "ファイルリストにエラーがあります。", "a shortcut's name must be a plain name", 1, true},
+      {"shortcut name with a folder above", {List(std::string(kCopy) + "shortcut \"..\\x\", \"readme.txt\"\n")},
+       "error", "filelist0.txt", 3, 1, "ファイルリストにエラーがあります。", "a shortcut's name must be a plain name", 1,
+       true},
+      {"destination with ..", {List(std::string(kCopy) + "\"data\" -> \"..\\x\"\n")}, "error", "filelist0.txt", 3, 1,
+       "コピー先フォルダ\"..\\x\"はインストール先の外を指しています。", "is not a folder below the installation folder", 1,
+       true},
+      {"destination with .", {List(std::string(kCopy) + "\"data\" -> \"a\\.\\b\"\n")}, "error", "filelist0.txt", 3, 1,
+       "コピー先フォルダ\"a\\.\\b\"はインストール先の外を指しています。", "is not a folder below the installation folder", 1,
+       true},
+      {"destination with a drive", {List(std::string(kCopy) + "\"data\" -> \"C:\\x\"\n")}, "error", "filelist0.txt", 3,
+       1, "コピー先フォルダ\"C:\\x\"はインストール先の外を指しています。", "is not a folder below the installation folder",
+       1, true},
+      {"destination with a leading backslash", {List(std::string(kCopy) + "\"data\" -> \"\\x\"\n")}, "error",
+       "filelist0.txt", 3, 1, "コピー先フォルダ\"\\x\"はインストール先の外を指しています。",
+       "is not a folder below the installation folder", 1, true},
+      {"misspelt shortcut", {List(std::string(kCopy) + "shortcat \"a\", \"readme.txt\"\n")}, "error", "filelist0.txt",
+       3, 1, "ファイルリストにエラーがあります。", "must be a shortcut or change", 1, true},
+      {"change without its copy", {List(std::string(kCopy) + change), Put("disc2/disc2.id", "2")}, "error",
+       "filelist0.txt", 4, 1, "文字列が来るべきところに文字列が来ませんでした。", "double-quoted string", 1, true},
+      {"string over 259 bytes", {List("\"" + std::string(260, 's') + "\" -> \"\"\n")}, "error", "filelist0.txt", 2,
+       1, "ファイルリストの文字列が長すぎます（259バイトまで）。", "at most 259 bytes", 2, true},
+      {"destination over 259 bytes", {List("\"data\" -> \"" + std::string(240, 'd') + "\"\n")}, "error",
+       "filelist0.txt", 2, 1,
+       "パス\"C:\\Program Files\\Brand\\Test\\" + std::string(240, 'd') + "\\\"が長すぎます。",
+       "it is 269 bytes, 10 more than the 259", 2, true},
+
+      // the other checks
+      {"probe not on the next disc", {List(std::string(kCopy) + change + "\"m\" -> \"m\"\n"), Put("disc2/m/m.dat", "m")},
+       "error", "filelist0.txt", 3, 1, "", "D:\\disc2.id is not on disc 2", 1, false},
+      {"probe on this disc too",
+       {List(std::string(kCopy) + change + "\"m\" -> \"m\"\n"), Put("disc2/m/m.dat", "m"), Put("disc2/disc2.id", "2"),
+        Put("disc2.id", "1")},
+       "warning", "filelist0.txt", 3, 1, "", "D:\\disc2.id is on disc 1 already", 0, false},
+      {"program not copied", {Put("filelist0.txt", std::string("\"標準\", 1, \"nogame.exe\"\n") + kCopy)}, "error",
+       "filelist0.txt", 1, 1, "", "nogame.exe is not among the files this option copies", 1, false},
+      {"shortcut target not copied", {List(std::string(kCopy) + "shortcut \"Read\", \"nothere.txt\"\n")}, "warning",
+       "filelist0.txt", 3, 1, "", "nothere.txt is not among the files", 0, false},
+      {"declared size too small", {Put("data/big.dat", std::string(2 * 1048576, 'b'))}, "warning", "filelist0.txt", 1,
+       1, "", "declares 1 MB, but copies 2097163 bytes", 0, false},
+      {"picture unreadable", {Put("installer.bmp", "not a bitmap")}, "warning", "installer.bmp", 0, 0, "",
+       "picture area stays blank", 0, false},
+      {"picture too small", {Put("installer.bmp", Bitmap(100, 80))}, "warning", "installer.bmp", 0, 0, "",
+       "100 x 80 pixels", 0, false},
+      {"device name", {Put("data/aux.txt", "a")}, "error", "filelist0.txt", 2, 1, "",
+       "D:\\data\\aux.txt (disc 1) cannot be held by Windows: it is the name of a device", 1, false},
+      {"trailing dot", {Put("data/notes.", "n")}, "error", "filelist0.txt", 2, 1, "", "ends in a dot or a blank", 1,
+       false},
+      {"names that differ in case", {Put("data/README.TXT", "R")}, "error", "filelist0.txt", 2, 1, "",
+       "differ only in case", 1, false},
+      {"name not in code page 932", {Put("data/\xc3\xa9t\xc3\xa9.txt", "e")}, "error", "filelist0.txt", 2, 1, "",
+       "characters that code page 932 lacks", 1, false},
+      {"names that differ in case in two folders",
+       {List(std::string(kCopy) + "\"more\" -> \"\"\n"), Put("more/README.TXT", "R")}, "error", "filelist0.txt",
+       3, 1, "", "readme.txt and C:\\Program Files\\Brand\\Test\\README.TXT differ only in case", 1, false},
+      {"shortcut name Windows refuses", {List(std::string(kCopy) + "shortcut \"aux\", \"readme.txt\"\n")}, "error",
+       "filelist0.txt", 3, 1, "", "aux.lnk cannot be saved by Windows: it is the name of a device", 1, false},
+      {"list after a gap", {Put("filelist2.txt", std::string(kHeader) + kCopy)}, "warning", "filelist2.txt", 0, 0, "",
+       "never offered: filelist1.txt is missing", 0, false},
+      {"list ends early", {List(std::string(kCopy) + "Shortcut \"Read\", \"readme.txt\"\n")}, "warning",
+       "filelist0.txt", 3, 1, "", "nothing from here on is read", 0, false},
+      {"copied twice", {List(std::string(kCopy) + kCopy)}, "warning", "filelist0.txt", 3, 1, "",
+       "copied a second time", 0, false},
+      {"shortcut file too long", {List(std::string(kCopy) + "shortcut \"" + std::string(200, 'n') + "\", \"readme.txt\"\n")},
+       "error", "filelist0.txt", 3, 1,
+       "パス\"C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\メーカー\\テスト\\" +
+           std::string(200, 'n') + ".lnk\"が長すぎるため、このショートカットを作成しませんでした。",
+       "it is 290 bytes, 31 more than the 259", 1, false},
+  };
+}
