@@ -2,8 +2,7 @@
 
 #include <string.h>
 
-#include "whirl_frame.h"
-#include "whirl_kernels.h"
+#include "frame_tables.h"
 #include "x87_control.h"
 
 const char* PreviewFamilyName(WhirlFamily family) {
@@ -16,15 +15,9 @@ WhirlFamily ArithmeticOf(WhirlFamily family) { return family == kFpuFamily ? kFp
 void RenderWhirlFrame(WhirlFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
                       int counterClockwise, const Picture& oldPicture, const Picture& newPicture, Picture* frame) {
   FrameTables tables;
-  WhirlFrame f;
-  f.geometry = &w.geometry;
-  f.distanceMap = w.distanceMap.data();
-  f.tables = &tables;
-  f.mmx = &w.mmx;
-  SetFrameBuffers(&f, frame->data(), newPicture.data(), oldPicture.data());
   X87ControlScope doublePrecision(kX87Precision53, 1);
   BuildFrameTables(elapsed, duration, counterClockwise, family, &tables);
-  RunWhirlKernels(family, &f);
+  RunKernels(family, w, tables, frame, newPicture, oldPicture);
 }
 
 void RenderReferenceFrame(WhirlFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
