@@ -109,6 +109,17 @@ struct UninstallTest : ::testing::Test {
       if (ReadRecordValue(buffer, RecordKeyPath, n, kPathSize)) return false;
     return !store.HasKey(RecordKeyPath);
   }
+  // Uninstalls and sees the log refused: nothing deleted, and the one box
+  // that says the log cannot be read.
+  void ExpectLogRefused() {
+    platform.ui.shown.clear();
+    g_deletions.clear();
+    EXPECT_EQ(UninstallGame(), 0);
+    EXPECT_TRUE(g_deletions.empty());
+    ASSERT_EQ(platform.ui.shown.size(), 1u);
+    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRead);
+    EXPECT_EQ(platform.ui.shown[0].title, kTitleLogReadFailed);
+  }
 };
 
 TEST_F(UninstallTest, FilesThenFoldersInLogOrderThenTheLogThenTheRecord) {
@@ -207,13 +218,7 @@ TEST_F(UninstallTest, WhenTheLogCannotBeHadNothingIsDeleted) {
     if (c.hasLog) files.AddFile(kLog, c.log);
     WriteRecord(kGame);
     if (!c.hasGamedir) DeleteRecordValue(RecordKeyPath, "gamedir");
-    platform.ui.shown.clear();
-    g_deletions.clear();
-    EXPECT_EQ(UninstallGame(), 0);
-    EXPECT_TRUE(g_deletions.empty());
-    ASSERT_EQ(platform.ui.shown.size(), 1u);
-    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRead);
-    EXPECT_EQ(platform.ui.shown[0].title, kTitleLogReadFailed);
+    ASSERT_NO_FATAL_FAILURE(ExpectLogRefused());
     EXPECT_TRUE(store.HasKey(RecordKeyPath));
   }
 }
@@ -256,13 +261,7 @@ TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
     files.AddFile("C:\\Games\\Dexo2\\game.exe", "MZ");
     AppendInstallLog(kLog, line);
     const std::string log = files.FileBytes(kLog);
-    platform.ui.shown.clear();
-    g_deletions.clear();
-    EXPECT_EQ(UninstallGame(), 0);
-    EXPECT_TRUE(g_deletions.empty());
-    ASSERT_EQ(platform.ui.shown.size(), 1u);
-    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRead);
-    EXPECT_EQ(platform.ui.shown[0].title, kTitleLogReadFailed);
+    ASSERT_NO_FATAL_FAILURE(ExpectLogRefused());
     EXPECT_EQ(files.FileBytes(kLog), log);
     EXPECT_FALSE(RecordGone());
     EXPECT_EQ(LogLineTable.count, 0);
@@ -278,12 +277,7 @@ TEST_F(UninstallTest, AGameFolderThatIsNoAbsoluteFolderReadsNoLog) {
     SCOPED_TRACE(gamedir);
     Install();
     WriteRecord(gamedir);
-    platform.ui.shown.clear();
-    g_deletions.clear();
-    EXPECT_EQ(UninstallGame(), 0);
-    EXPECT_TRUE(g_deletions.empty());
-    ASSERT_EQ(platform.ui.shown.size(), 1u);
-    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRead);
+    ASSERT_NO_FATAL_FAILURE(ExpectLogRefused());
     EXPECT_TRUE(files.HasFile("instlog.txt"));
     EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
   }
