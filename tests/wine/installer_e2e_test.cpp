@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "installer_session.h"
 #include "windows_driver.h"
 
 using namespace driver;
@@ -16,7 +17,6 @@ namespace {
 const wchar_t kCaption[] = L"浅葱の記憶";
 const char kGameFolder[] = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
 const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
-enum { kInstall = 1001, kRunGame = 1002, kUninstall = 1003, kStart = 1005, kDestination = 1008 };
 
 std::string Disc(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 
@@ -142,13 +142,7 @@ TEST_F(InstallerEndToEnd, InstallRunReopenAndUninstall) {
 
 TEST_F(InstallerEndToEnd, FailedUninstallKeepsOrDeletesOnlyTheRecord) {
   // A record whose installation folder has no log.
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kRecordKey, &key), ERROR_SUCCESS);
-  for (const char* v : {"gamedir", "exepath"}) {
-    const char* data = v[0] == 'g' ? "C:\\Nowhere\\" : "C:\\Nowhere\\asagi.exe";
-    RegSetValueExA(key, v, 0, REG_SZ, (const BYTE*)data, lstrlenA(data) + 1);
-  }
-  RegCloseKey(key);
+  ASSERT_TRUE(WriteRecord(kRecordKey, "C:\\Nowhere\\", "C:\\Nowhere\\asagi.exe"));
 
   Process copy;
   HWND dialog = OpenMainDialog(&copy);

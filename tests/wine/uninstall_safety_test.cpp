@@ -73,13 +73,7 @@ TEST_F(UninstallUnderWine, AnEmptyGameFolderReadsNoLogFromTheCurrentFolder) {
   // The installer's current folder is the disc's root.
   ASSERT_TRUE(WriteFileBytes("C:\\victim.txt", "the user's"));
   ASSERT_TRUE(WriteFileBytes("D:\\instlog.txt", "C:\\victim.txt\r\n"));
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kRecordKey, &key), ERROR_SUCCESS);
-  for (const char* v : {"gamedir", "exepath"}) {
-    const char* data = v[0] == 'g' ? "" : "C:\\victim.exe";
-    RegSetValueExA(key, v, 0, REG_SZ, (const BYTE*)data, lstrlenA(data) + 1);
-  }
-  RegCloseKey(key);
+  ASSERT_TRUE(WriteRecord(kRecordKey, "", "C:\\victim.exe"));
   OpenMainDialog();
   ASSERT_EQ(Buttons(), "011");
   UninstallRefused();

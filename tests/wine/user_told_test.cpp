@@ -32,13 +32,7 @@ struct UserTold : ::testing::Test {
 };
 
 TEST_F(UserTold, RunGameWithItsProgramRemovedShowsItsBoxAndEnds) {
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kRecordKey, &key), ERROR_SUCCESS);
-  for (const char* v : {"gamedir", "exepath"}) {
-    const char* data = v[0] == 'g' ? "C:\\Games\\AsagiNoKioku\\" : "C:\\Games\\AsagiNoKioku\\asagi.exe";
-    RegSetValueExA(key, v, 0, REG_SZ, (const BYTE*)data, lstrlenA(data) + 1);
-  }
-  RegCloseKey(key);
+  ASSERT_TRUE(WriteRecord(kRecordKey, "C:\\Games\\AsagiNoKioku\\", "C:\\Games\\AsagiNoKioku\\asagi.exe"));
   CreateDirectoryA("C:\\Games", 0);
   CreateDirectoryA("C:\\Games\\AsagiNoKioku", 0);
 

@@ -71,6 +71,15 @@ std::string Titles(DWORD processId) {
   return s;
 }
 
+bool WriteRecord(const char* key, const char* gamedir, const char* exepath) {
+  HKEY record;
+  if (RegCreateKeyA(HKEY_CURRENT_USER, key, &record) != ERROR_SUCCESS) return false;
+  RegSetValueExA(record, "gamedir", 0, REG_SZ, (const BYTE*)gamedir, lstrlenA(gamedir) + 1);
+  RegSetValueExA(record, "exepath", 0, REG_SZ, (const BYTE*)exepath, lstrlenA(exepath) + 1);
+  RegCloseKey(record);
+  return true;
+}
+
 std::vector<std::string> FileLines(const std::string& path) {
   std::string bytes = ReadFileBytes(path);
   std::vector<std::string> lines;

@@ -41,6 +41,10 @@ std::vector<std::wstring> WindowTitles(DWORD processId);
 // The same in UTF-8, for failure messages.
 std::string Titles(DWORD processId);
 
+// The installation record under HKEY_CURRENT_USER\key, as an installation
+// leaves it: "gamedir" and "exepath"; false when the key cannot be made.
+bool WriteRecord(const char* key, const char* gamedir, const char* exepath);
+
 // A text file's CR LF lines.
 std::vector<std::string> FileLines(const std::string& path);
 
