@@ -21,18 +21,10 @@ const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
 std::string Disc(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 
 // Install, Run game, Uninstall enabled, as "1", "0" digits.
-std::string Buttons(HWND dialog) {
-  std::string s;
-  for (int id : {kInstall, kRunGame, kUninstall}) s += IsWindowEnabled(GetDlgItem(dialog, id)) ? '1' : '0';
-  return s;
-}
+std::string Buttons(HWND dialog) { return Enabled(dialog, {kInstall, kRunGame, kUninstall}); }
 
 bool WaitForButtons(HWND dialog, const std::string& states) {
-  for (int i = 0; i < 200; ++i) {
-    if (Buttons(dialog) == states) return true;
-    Sleep(50);
-  }
-  return false;
+  return WaitUntil([&] { return Buttons(dialog) == states; });
 }
 
 struct InstallerEndToEnd : ::testing::Test {
@@ -41,21 +33,12 @@ struct InstallerEndToEnd : ::testing::Test {
     ASSERT_EQ(CopyTree(WindowsPath(DEXO_SAMPLE_DISCS "/disc1"), "D:"), "");
   }
   // Starts the disc program; the copy's main dialog and its process.
-  HWND OpenMainDialog(Process* copy) {
-    Process disc = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
-    EXPECT_EQ(WaitForExit(disc), 0);
-    Close(disc);
-    HWND dialog = WaitForWindow(kCaption);
-    if (dialog) *copy = OfWindow(dialog);
-    return dialog;
-  }
+  HWND OpenMainDialog(Process* copy) { return driver::OpenMainDialog(kCaption, copy); }
   // Waits for the box, checks its text, presses the button.
   void Answer(const wchar_t* title, const std::wstring& text, int button, DWORD processId) {
-    HWND box = WaitForWindow(title, processId);
-    ASSERT_NE(box, nullptr) << "no such box; the screen:\n" << DescribeScreen();
-    EXPECT_EQ(MessageBoxText(box), text);
-    Click(box, button);
-    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+    const std::wstring shown = driver::Answer(title, button, processId);
+    ASSERT_NE(shown, L"<no box>") << "no such box; the screen:\n" << DescribeScreen();
+    EXPECT_EQ(shown, text);
   }
 };
 
