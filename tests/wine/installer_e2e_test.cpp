@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installer_session.h"
+#include "screenshot.h"
 #include "windows_driver.h"
 
 using namespace driver;
@@ -153,32 +154,17 @@ TEST_F(InstallerEndToEnd, FailedUninstallKeepsOrDeletesOnlyTheRecord) {
 // The dialog's client area as the screen shows it, 256 x 256 from (25, 20),
 // as top-down RGB bytes.
 std::string PictureArea(HWND dialog) {
-  POINT origin = {25, 20};
-  ClientToScreen(dialog, &origin);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 256;
-  info.bmiHeader.biHeight = -256;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = 0;
-  HDC screen = GetDC(0);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, 0, 0);
-  HGDIOBJ old = SelectObject(memory, shot);
-  BitBlt(memory, 0, 0, 256, 256, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
+  const std::string dib = ClientPixels(dialog, 25, 20, 256, 256);  // rows of 768 bytes: no padding
   std::string rgb(256 * 256 * 3, '\0');
-  const unsigned char* p = (const unsigned char*)bits;
-  for (int i = 0; i < 256 * 256; ++i) {
-    rgb[3 * i] = p[3 * i + 2];
-    rgb[3 * i + 1] = p[3 * i + 1];
-    rgb[3 * i + 2] = p[3 * i];
+  for (int y = 0; y < 256; ++y) {
+    const char* row = &dib[(size_t)(255 - y) * 256 * 3];
+    for (int x = 0; x < 256; ++x) {
+      const int i = y * 256 + x;
+      rgb[3 * i] = row[3 * x + 2];
+      rgb[3 * i + 1] = row[3 * x + 1];
+      rgb[3 * i + 2] = row[3 * x];
+    }
   }
-  SelectObject(memory, old);
-  DeleteObject(shot);
-  DeleteDC(memory);
-  ReleaseDC(0, screen);
   return rgb;
 }
 

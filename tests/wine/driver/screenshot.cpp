@@ -4,8 +4,10 @@
 
 namespace driver {
 
-std::string ClientPixels(HWND window, int width, int height) {
-  POINT origin = {0, 0};
+std::string ClientPixels(HWND window, int width, int height) { return ClientPixels(window, 0, 0, width, height); }
+
+std::string ClientPixels(HWND window, int left, int top, int width, int height) {
+  POINT origin = {left, top};
   ClientToScreen(window, &origin);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;

@@ -11,5 +11,7 @@ namespace driver {
 // layout of a bottom-up 24-bit DIB: blue, green, red, rows bottom first,
 // each padded to 4 bytes.
 std::string ClientPixels(HWND window, int width, int height);
+// The same from (left, top) of the client area.
+std::string ClientPixels(HWND window, int left, int top, int width, int height);
 
 }  // namespace driver
