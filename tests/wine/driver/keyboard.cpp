@@ -16,16 +16,22 @@ bool BringToFront(HWND window) {
   return GetForegroundWindow() == window;
 }
 
-bool SendKey(WORD key, bool up) {
+bool SendKey(WORD key, bool up) { return SendKeyInput(key, up) && WaitForKeyState(key, up); }
+
+bool SendKeyInput(WORD key, bool up) {
   INPUT input = {};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = key;
   input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  if (SendInput(1, &input, sizeof input) != 1) return false;
+  return SendInput(1, &input, sizeof input) == 1;
+}
+
+bool WaitForKeyState(WORD key, bool up, void (*whileWaiting)()) {
   // The input goes round through the X server; on a loaded machine the key
   // state can take a while to follow.
   for (int i = 0; i < 400; ++i) {
     if (((GetAsyncKeyState(key) & 0x8000) != 0) != up) return true;
+    if (whileWaiting) whileWaiting();
     Sleep(5);
   }
   return false;

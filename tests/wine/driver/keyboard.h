@@ -13,5 +13,9 @@ bool BringToFront(HWND window);
 // A real key press or release through SendInput, waited for until the key
 // state follows.
 bool SendKey(WORD key, bool up);
+// The two halves of SendKey. whileWaiting, where given, runs between looks:
+// a process whose own windows take the keys pumps its messages there.
+bool SendKeyInput(WORD key, bool up);
+bool WaitForKeyState(WORD key, bool up, void (*whileWaiting)() = 0);
 
 }  // namespace driver

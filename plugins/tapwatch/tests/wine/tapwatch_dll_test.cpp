@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_contract.h"
+#include "keyboard.h"
 
 namespace {
 
@@ -91,18 +92,11 @@ bool BringToFront(HWND window) {
   return GetForegroundWindow() == window;
 }
 
+// The key state may not follow at all (see IsDo's test), so a time-out is
+// no failure here.
 void PressKey(WORD key, bool up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
-  // The input goes round through the X server; on a loaded machine the key
-  // state can take a while to follow.
-  for (int i = 0; i < 400 && ((GetAsyncKeyState(key) & 0x8000) != 0) == up; ++i) {
-    Pump();
-    Sleep(5);
-  }
+  ASSERT_TRUE(driver::SendKeyInput(key, up));
+  driver::WaitForKeyState(key, up, Pump);
   Pump();
 }
 
