@@ -33,7 +33,10 @@ void BuildRecordKeyPaths() {
     RecordKeyPath[0] = 0;
     ReportFatal(kMsgKeyPathTooLong);
   }
-  snprintf(BrandKeyPath, sizeof BrandKeyPath, "software\\%s", bland);
+  // The brand key is the front of the record key, so it fits as well.
+  const size_t brandLength = sizeof "software\\" - 1 + strlen(bland);
+  memcpy(BrandKeyPath, RecordKeyPath, brandLength);
+  BrandKeyPath[brandLength] = 0;
 }
 
 // The caption and the record key each become a line of the install log

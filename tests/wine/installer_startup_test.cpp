@@ -88,7 +88,9 @@ TEST_F(InstallerStartup, ControlFileErrorsEndWithTheErrorBoxAndExitCodeZero) {
   };
   for (const auto& c : cases) {
     DeleteFileA("D:\\install.txt");
-    if (c.installTxt) ASSERT_TRUE(WriteFileBytes("D:\\install.txt", c.installTxt));
+    if (c.installTxt) {
+      ASSERT_TRUE(WriteFileBytes("D:\\install.txt", c.installTxt));
+    }
     EXPECT_EQ(StartFromDisc(), 0);
     ExpectBoxThenEnd(L"エラー", c.message);
     EXPECT_EQ(WaitForWindow(kCaption, 0, 100), nullptr);  // the dialog never showed

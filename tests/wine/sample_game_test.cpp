@@ -306,7 +306,9 @@ TEST(SampleGame, GoesOnWithoutAPlugInItCannotUse) {
         between += Differing(shot, withText) != 0;
       }
       EXPECT_EQ(WaitForPixels(window, second, 100), 0u);
-      if (c.cuts) EXPECT_EQ(between, 0) << "a cut shows nothing between the pictures";
+      if (c.cuts) {
+        EXPECT_EQ(between, 0) << "a cut shows nothing between the pictures";
+      }
     }
     PostKey(window, VK_ESCAPE);
     EXPECT_EQ(WaitForExit(game), 0);

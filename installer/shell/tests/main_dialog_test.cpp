@@ -261,7 +261,9 @@ TEST_F(MainDialogTest, FindGameProgramSearchesExtensionsLikeExec) {
     }
     char found[260] = "";
     EXPECT_EQ(FindGameProgram(c.path, found, sizeof found), c.found ? 1 : 0) << c.path;
-    if (c.found) EXPECT_STREQ(found, c.found) << c.path;
+    if (c.found) {
+      EXPECT_STREQ(found, c.found) << c.path;
+    }
   }
 }
 
@@ -343,7 +345,9 @@ TEST_F(MainDialogTest, UninstallAsksThenRemovesOrFallsBackToTheRecord) {
       ASSERT_TRUE(WriteRecordValue("C:\\G\\", RecordKeyPath, "gamedir"));
     }
     // A failing uninstall: the record names a folder without a log.
-    if (!c.installed) ASSERT_TRUE(WriteRecordValue("C:\\Nowhere\\", RecordKeyPath, "gamedir"));
+    if (!c.installed) {
+      ASSERT_TRUE(WriteRecordValue("C:\\Nowhere\\", RecordKeyPath, "gamedir"));
+    }
     ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", RecordKeyPath, "exepath"));
     // A failed uninstall shows the log reader's own box before the question.
     p.ui.answers = {c.firstAnswer, kIdOk, c.secondAnswer};
