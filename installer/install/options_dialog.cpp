@@ -11,6 +11,7 @@
 #include "install_log.h"
 #include "install_settings.h"
 #include "installer_state.h"
+#include "log_line_check.h"
 #include "messages.h"
 #include "processes.h"
 #include "report_fatal.h"
@@ -177,6 +178,12 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
   snprintf(logPath, sizeof logPath, "%sinstlog.txt", joined);
   if (strlen(logPath) >= kPathSize) {
     Refuse(view, kMsgPathTooLong, strlen(joined) >= kPathSize ? joined : logPath);
+    return 0;
+  }
+  // A folder the uninstall would refuse (relative to a drive's current
+  // folder, with "." or "..", a wildcard or a "/") is never installed into.
+  if (!IsAbsoluteLocalFolder(joined)) {
+    Ui().MessageBox(view.Window(), kMsgNotAbsolute, kTitleInstallError, kMbOk);
     return 0;
   }
   memcpy(candidate, joined, strlen(joined) + 1);

@@ -1,6 +1,7 @@
 // What an install log may name, and what a file list may copy into: the
-// uninstall acts only on paths these accept, and an installation writes only
-// paths the uninstall will accept. Shift-JIS is stepped over whole, so a
+// uninstall acts only on paths these accept, and an installation's folder,
+// a file list's destinations and its shortcut names are held to them before
+// anything is made. Shift-JIS is stepped over whole, so a
 // trail byte of 0x5C or 0x7C is never taken for a separator or a wildcard.
 #pragma once
 

@@ -17,6 +17,7 @@
 #include "install_log.h"
 #include "install_settings.h"
 #include "installer_state.h"
+#include "log_line_check.h"
 #include "main_dialog_logic.h"
 #include "messages.h"
 #include "options_dialog.h"
@@ -445,6 +446,14 @@ int DiscCheck::Run() {
             "; the installer refuses it.");
     return 0;
   }
+  // A missing title or bland is reported already, and the installer ends before this.
+  if (InstallSettings.title[0] && InstallSettings.bland[0] && !IsAbsoluteLocalFolder(candidate.c_str())) {
+    Add(kError, -1, Utf8(kMsgNotAbsolute),
+        "The default destination " + Utf8(candidate) +
+            " is no folder an uninstall would accept (a \".\" or \"..\" part, a wildcard, a \"/\" or a \":\" in "
+            "the bland or the title); the installer refuses it.");
+    return 0;
+  }
   if (!PathExists(candidate.c_str()) && !CreatePath(candidate.c_str())) return 0;
   snprintf(InstallFolder, sizeof InstallFolder, "%s", candidate.c_str());
   ChosenOption[0] = (char)('0' + option_);
@@ -487,8 +496,10 @@ void DiscCheck::RunStatements() {
     char kind = text[start];
     int result = 0;
     noNextDisc_ = copyNotStarted_ = false;
-    if (Guard([&] { result = RunFileListStatement(0); })) {
-      if (kind == 's') shortcutPlaces_.push_back(start);
+    const bool ran = Guard([&] { result = RunFileListStatement(0); });
+    // One place for each shortcut the statement added: a refused one adds none.
+    if (kind == 's' && (int)shortcutPlaces_.size() < FileListRun.shortcuts) shortcutPlaces_.push_back(start);
+    if (ran) {
       if (result < 0) {
         if (text[start] != 0)
           Add(kWarning, start, "",
@@ -502,7 +513,6 @@ void DiscCheck::RunStatements() {
       }
       continue;
     }
-    if (kind == 's') shortcutPlaces_.push_back(start);
     // A statement read whole (its folder could not be copied) is passed; one
     // that could not be read is left at the next line that looks like one.
     if (faultInText_ || FileListRun.at <= start || fatalText_ == kMsgTooManyShortcuts ||
@@ -565,7 +575,6 @@ void DiscCheck::CheckOption(int number) {
   result.number = number;
   result.endsWith = report_->runEndsWith;
   world_.NewInstallation();
-  memset(ShortcutTable, 0, sizeof ShortcutTable);
   GameExePath[0] = 0;
   memset(&FileListRun, 0, sizeof FileListRun);
   shortcutPlaces_.clear();

@@ -104,6 +104,8 @@ std::vector<BrokenDisc> BrokenDiscs() {
       {"default destination too long", {Put("install.txt", InstallTxt("c", "m", t115, b120))}, "error",
        "install.txt", 0, 0, "パス\"C:\\Program Files\\" + b120 + "\\" + t115 + "\\instlog.txt\"が長すぎます。",
        "it is 265 bytes, 6 more than the 259", 1, false},
+      {"title that is no folder name", {Put("install.txt", InstallTxt("c", "m", "a/b", "b"))}, "error", "install.txt",
+       0, 0, "インストール先は絶対パスで指定してください。", "no folder an uninstall would accept", 1, false},
       {"Start-menu folder too long", {Put("install.txt", InstallTxt(std::string(100, 'c'), std::string(100, 'm'), "t", "b"))},
        "error", "install.txt", 0, 0,
        "スタートメニューのフォルダ\"C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" +

@@ -110,6 +110,22 @@ TEST(DiscCheck, GoesOnAfterAFatalStatementToTheNextOne) {
   EXPECT_EQ(report.options[0].endsWith, Utf8("コピー元フォルダ\"D:\\nodata\\\"にアクセス出来ません。"));
 }
 
+TEST(DiscCheck, AShortcutAfterARefusedOneIsNamedAtItsOwnLine) {
+  Discs discs;
+  discs.Write(Apply(CleanDisc(), {{"filelist0.txt",
+                                   "\"標準\", 1, \"game.exe\"\n"
+                                   "\"data\" -> \"\"\n"
+                                   "shortcat \"a\", \"readme.txt\"\n"
+                                   "shortcut \"Read\", \"nothere.txt\"\n",
+                                   false}}));
+  CheckReport report = discs.Check();
+  const Diagnostic* found = nullptr;
+  for (const Diagnostic& d : report.diagnostics)
+    if (d.explanation.find("nothere.txt is not among the files") != std::string::npos) found = &d;
+  ASSERT_NE(found, nullptr) << Describe(report);
+  EXPECT_EQ(found->line, 4) << Describe(report);
+}
+
 TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   Discs discs;
   ASSERT_EQ(system(("cp -a '" DEXO_SAMPLE_DIR "/disc1/.' '" + discs.First() + "' && cp -a '" DEXO_SAMPLE_DIR
