@@ -78,7 +78,6 @@ struct Game {
   PlayerInput input;
   KeySource* keys;
   WindowKeys windowKeys;
-  int usesWindowKeys;
   EffectFunction effect;
   PictureSurface surfaces[3];
   PictureSurface* screen;   // what the window shows
@@ -158,7 +157,7 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       ++TheGame.input.clicks;
       return 0;
     case WM_KEYDOWN:
-      if (TheGame.usesWindowKeys) TheGame.windowKeys.Push((int)(wParam & 0xFF));
+      if (TheGame.keys == &TheGame.windowKeys) TheGame.windowKeys.Push((int)(wParam & 0xFF));
       return 0;
     case WM_CLOSE:
       // The game ends at its next look, after any transition has let go of
@@ -268,9 +267,11 @@ void ProgramFolder(char* folder) {
 }
 
 int ReadScript() {
-  lstrcpyA(TheGame.scriptPath, TheGame.folder);
-  lstrcatA(TheGame.scriptPath, kScriptName);
-  HANDLE file = CreateFileA(TheGame.scriptPath, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0);
+  // A folder too deep for the script's name is told as an unreadable script.
+  const int joined = PicturePath(kScriptName, TheGame.scriptPath);
+  if (!joined) lstrcpynA(TheGame.scriptPath, kScriptName, MAX_PATH);
+  HANDLE file = joined ? CreateFileA(TheGame.scriptPath, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0)
+                       : INVALID_HANDLE_VALUE;
   char text[1024];
   if (file == INVALID_HANDLE_VALUE) {
     wsprintfA(text, kScriptUnreadable, TheGame.scriptPath);
@@ -399,7 +400,6 @@ int RunGame(HINSTANCE instance, const char* commandLine) {
   TheGame.font = CreateFontA(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, kTextFont);
   TheGame.keys = &TheGame.windowKeys;
-  TheGame.usesWindowKeys = 1;
   if (!OpenWindow(instance)) {
     ShowError(kWindowFailed);
     return 1;
@@ -414,7 +414,6 @@ int RunGame(HINSTANCE instance, const char* commandLine) {
   if (tapwatch.entry && !TheGame.windowGone) {
     tapwatchKeys.Run("Init");
     TheGame.keys = &tapwatchKeys;
-    TheGame.usesWindowKeys = 0;
   }
 
   WindowStage stage;
