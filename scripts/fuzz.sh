@@ -19,6 +19,7 @@ if [ "$target" != all ] && ! echo "$targets" | grep -qx "$target"; then
 fi
 [ "$target" = all ] || targets=$target
 
+bash scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEXO_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j 4 --target fuzz_targets >/dev/null
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the portable logic natively (plain, then under AddressSanitizer
-# and UndefinedBehaviorSanitizer), then the Windows build under 32-bit Wine.
+# and UndefinedBehaviorSanitizer), each fuzz target briefly, then the Windows
+# build under 32-bit Wine.
 set -eu
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

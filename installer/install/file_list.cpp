@@ -98,7 +98,6 @@ void RunFileListHeader() {
   char optionName[kPathSize], size[kPathSize], program[kPathSize];
   int& at = FileListRun.at;
   at = 0;
-  FileListRun.statement = 0;
   FileListRun.shortcuts = 0;
   at += SkipBlanks(text);
   at += ReadQuotedAt(text + at, optionName);
@@ -113,7 +112,6 @@ int RunFileListStatement(WindowHandle owner) {
   const char* text = FileListBuffer;
   int& at = FileListRun.at;
   at += SkipBlanks(text + at);
-  FileListRun.statement = at;
   switch (text[at]) {
     case '"':
       return RunCopyStatement(text, &at) ? 1 : 0;

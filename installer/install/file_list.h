@@ -21,7 +21,6 @@ int RunFileList(WindowHandle owner);
 // that catches that end.
 struct FileListCursor {
   int at;         // the next byte to read
-  int statement;  // where the statement being carried out begins
   int shortcuts;  // shortcut statements carried out
 };
 extern FileListCursor FileListRun;

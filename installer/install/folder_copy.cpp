@@ -29,7 +29,6 @@ static void AddFolderName(const char* sourceFolder, const char* name) {
   FolderNameTable.names[FolderNameTable.count++] = copy;
 }
 
-static int IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // streams; text mode is layered on top (text_file.h) in the same way on every
 // platform.
 #pragma once
+#include <string.h>
 
 struct FileStream;
 struct FolderSearch;
@@ -59,6 +60,8 @@ FileSystem& Files();
 void UseFiles(FileSystem* files);
 
 inline int PathExists(const char* path) { return Files().TestPath(path) == kPathExists; }
+// "." and "..", which every folder listing holds.
+inline int IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
 // Owns an open stream; a fatal end that unwinds (as in the tests) closes it.
 class OpenStream {

@@ -68,8 +68,6 @@ static int DeleteLoggedFile(const char* path) {
   return Files().TestPath(path) == kPathMissing;
 }
 
-static int IsDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
-
 static int IsEmptyFolder(const char* path) {
   char pattern[kPathSize];
   const char* separator = IsAbsoluteLocalFolder(path) ? "" : "\\";
@@ -155,7 +153,9 @@ int UninstallGame() {
     else
       finished = 0;  // locked, in use or refused: it can only go later
   }
-  // Forward order: the writers put a deeper folder's line before its parent's.
+  // Forward order: the game's Start-menu folder is logged before the maker's.
+  // The copy logs a parent before its subfolders: those parents go with
+  // RemoveEmptyFoldersBelow below.
   for (int i = 0; i < LogLineTable.count; ++i) {
     const char* line = LogLineTable.line[i];
     if (line && line[0] == kLogFolderMark) RemoveFolderIfEmpty(line + 1);
@@ -171,8 +171,7 @@ int UninstallGame() {
     RemoveFolderIfEmpty(GameFolder);
   else
     RewriteLog();
-  for (int i = 0; i < LogLineTable.count; ++i) free(LogLineTable.line[i]);
-  LogLineTable.count = 0;
+  FreeLogLineTable();
   if (!finished) return 0;
   DeleteInstallRecord();
   return 1;

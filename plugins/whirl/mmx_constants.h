@@ -1,5 +1,6 @@
 // The packed constants of the MMX kernels: four signed 16-bit lanes each,
-// lane 0 first.
+// lane 0 first. The kernels, walking both areas the side kernel's way, read
+// only MmxLimitHigh, MmxLimitLow and MmxSideOffsets.
 #pragma once
 #include <stdint.h>
 

@@ -13,8 +13,9 @@ struct WhirlGeometry {
   int32_t L;             // bytes per picture row
   float cyFloat;         // first x of every row of the side kernel
   int32_t CentreOffset;  // byte offset of pixel (cx, cy)
-  // Output offset walks of the two kernels (row steps and side starts; the
-  // side starts are the offsets before the first increment).
+  // Output offset walks of the two kernels row by row (row steps and side
+  // starts; the side starts are the offsets before the first increment).
+  // The kernels here work each row's offsets out from j and read none of them.
   int32_t SquareRowStep1;
   int32_t SquareRowStep2;
   int32_t SideStart1;

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <map>
 #include <set>
 #include <string>
 

@@ -15,9 +15,7 @@ using namespace driver;
 
 namespace {
 
-const wchar_t kCaption[] = L"浅葱の記憶";
 const char kGameFolder[] = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
-const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
 
 std::string Disc(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 

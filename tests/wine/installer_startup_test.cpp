@@ -13,7 +13,6 @@ using namespace driver;
 namespace {
 
 const char kCopy[] = "C:\\windows\\temp\\installer.exe";
-const wchar_t kCaption[] = L"浅葱の記憶";
 
 void CopyDiscFile(const char* name) {
   std::string from = WindowsPath(std::string(DEXO_SAMPLE_DISC) + "/" + name);

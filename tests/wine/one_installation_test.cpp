@@ -16,12 +16,9 @@ using namespace driver;
 
 namespace {
 
-const wchar_t kCaption[] = L"浅葱の記憶";
 const wchar_t kOptionsTitle[] = L"浅葱の記憶のインストール";
 const wchar_t kCopyingTitle[] = L"ファイルをコピーしています";
 const char kFolder[] = "C:\\Games\\AsagiNoKioku\\";
-const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // Large enough that its copy is seen running: 1 MiB a chunk, a pause between.
 const size_t kLargeFileSize = 96u << 20;
 

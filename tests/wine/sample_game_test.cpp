@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installer_session.h"
 #include "keyboard.h"
 #include "screenshot.h"
 #include "windows_driver.h"
@@ -17,12 +18,10 @@ using namespace driver;
 
 namespace {
 
-const wchar_t kCaption[] = L"浅葱の記憶";
 const char kInstalled[] = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
 const int kWidth = 640, kHeight = 480;
 const size_t kStride = kWidth * 3;
 const int kBoxTop = 368;  // the text box's top row, counted from the top
-enum { kInstall = 1001, kRunGame = 1002, kStart = 1005 };
 
 std::string Discs(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DISCS) + "/" + relative); }
 
@@ -79,13 +78,6 @@ HWND WaitForGameWindow(const Process& game, const wchar_t* title = kCaption) {
   return 0;
 }
 
-void Answer(const wchar_t* title, int button, DWORD processId) {
-  HWND box = WaitForWindow(title, processId);
-  ASSERT_NE(box, nullptr) << "no box; the screen:\n" << DescribeScreen();
-  Click(box, button);
-  for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
-}
-
 bool LoadedFrom(const Process& game, const std::string& folder) {
   int found = 0;
   for (const std::string& path : ModulePathsOf(game)) {
@@ -107,25 +99,22 @@ void StartGame(const std::string& folder, const wchar_t* options, const std::str
 // disc at its prompt, no DirectX) and starts the game with Run game.
 void InstallAndRunGame(Process* game, HWND* window) {
   ASSERT_EQ(CopyTree(Discs("disc1"), "D:"), "");
-  Process disc = Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
-  ASSERT_EQ(WaitForExit(disc), 0);
-  Close(disc);
-  HWND dialog = WaitForWindow(kCaption);
-  ASSERT_NE(dialog, nullptr);
-  Process copy = OfWindow(dialog);
+  Process copy;
+  HWND dialog = OpenMainDialog(kCaption, &copy);
+  ASSERT_NE(dialog, nullptr) << DescribeScreen();
   Click(dialog, kInstall);
   HWND options = WaitForWindow(std::wstring(kCaption) + L"のインストール", copy.id);
   ASSERT_NE(options, nullptr);
   Click(options, kStart);
-  Answer(L"インストールフォルダ作成確認", IDYES, copy.id);
+  ASSERT_NE(Answer(L"インストールフォルダ作成確認", IDYES, copy.id), L"<no box>") << DescribeScreen();
   HWND prompt = WaitForWindow(L"ドライブ入替確認", copy.id);
   ASSERT_NE(prompt, nullptr);
   ASSERT_EQ(CopyTree(Discs("disc2"), "D:"), "");
   Click(prompt, IDOK);
-  Answer(L"DirectXインストール確認", IDNO, copy.id);
+  ASSERT_NE(Answer(L"DirectXインストール確認", IDNO, copy.id), L"<no box>") << DescribeScreen();
   for (int i = 0; i < 200 && !IsWindowEnabled(GetDlgItem(dialog, kRunGame)); ++i) Sleep(50);
   Click(dialog, kRunGame);
-  Answer(L"実行確認", IDOK, copy.id);
+  ASSERT_NE(Answer(L"実行確認", IDOK, copy.id), L"<no box>") << DescribeScreen();
   ASSERT_EQ(WaitForExit(copy), 0);
   Close(copy);
   *window = WaitForWindow(kCaption);

@@ -18,16 +18,6 @@ namespace {
 const char kFolder[] = "E:\\AsagiNoKioku\\";
 const char kLog[] = "E:\\AsagiNoKioku\\instlog.txt";
 
-bool MakeFile(const char* path, DWORD size) {
-  HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, 0, 0);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  std::string chunk(1 << 16, 'x');
-  DWORD written = 0, total = 0;
-  while (total < size && WriteFile(f, chunk.data(), (DWORD)chunk.size(), &written, 0) && written) total += written;
-  CloseHandle(f);
-  return total >= size;
-}
-
 struct SmallDriveUnderWine : UninstallSession {};
 
 TEST_F(SmallDriveUnderWine, AFullDriveLeavesThePartialFileLoggedAndTheNextUninstallRemovesIt) {
@@ -35,8 +25,8 @@ TEST_F(SmallDriveUnderWine, AFullDriveLeavesThePartialFileLoggedAndTheNextUninst
   if (!GetDiskFreeSpaceExA("E:\\", &available, &total, 0) || total.QuadPart > (64u << 20))
     GTEST_SKIP() << "no small drive E: (with_small_drive.sh could not mount one)";
   // The user's own file takes most of the drive; the game needs more than is left.
-  ASSERT_TRUE(MakeFile("E:\\filler.bin", 5u << 20));
-  ASSERT_TRUE(MakeFile("D:\\game\\big.dat", 6u << 20));
+  ASSERT_TRUE(WriteFileBytes("E:\\filler.bin", std::string(5u << 20, 'x')));
+  ASSERT_TRUE(WriteFileBytes("D:\\game\\big.dat", std::string(6u << 20, 'x')));
 
   OpenMainDialog();
   StartInstall(L"E:\\");

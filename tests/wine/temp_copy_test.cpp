@@ -13,7 +13,6 @@ using namespace driver;
 
 namespace {
 
-const wchar_t kCaption[] = L"浅葱の記憶";
 const char kCopy[] = "C:\\windows\\temp\\installer.exe";
 
 struct TempCopy : ::testing::Test {
@@ -70,6 +69,9 @@ TEST_F(TempCopy, TwoCopiesStartedAtTheSameInstantOpenOneMainDialog) {
 
 // The copy runs from the temp folder, which every user may write, with the
 // disc's folder as its current folder: a DLL planted in either is not loaded.
+// Wine searches the system folder, which holds comctl32, before the current
+// folder, so here only the DLL beside the copy is a real trial; the one in D:
+// guards against a load by a path into the disc.
 TEST_F(TempCopy, ADllPlantedBesideTheCopyOrInTheCurrentFolderIsNotLoaded) {
   // Wine takes its own DLLs before any file unless told otherwise: the test
   // runs with comctl32=n,b (see tests/wine/CMakeLists.txt).

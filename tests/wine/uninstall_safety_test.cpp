@@ -90,15 +90,13 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   Process holder = Start(Wide(WindowsPath(DEXO_HOLD_FILE_EXE)), Wide("hold_file.exe \"" + held + "\""), L"");
   ASSERT_NE(holder.handle, nullptr);
   // Held once another open that shares everything is refused.
-  bool locked = false;
-  for (int i = 0; i < 200 && !locked; ++i) {
+  ASSERT_TRUE(WaitUntil([&] {
     HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
                            OPEN_EXISTING, 0, 0);
-    locked = h == INVALID_HANDLE_VALUE;
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!locked) Sleep(50);
-  }
-  ASSERT_TRUE(locked);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(h);
+    return false;
+  }));
 
   ConfirmUninstall();
   UninstallFailed();

@@ -12,9 +12,6 @@
 
 namespace session {
 
-const wchar_t kCaption[] = L"浅葱の記憶";
-const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 enum { kMinimalOption = 1 };  // "game" -> "": the game's files into the folder itself
 
 struct UninstallSession : ::testing::Test {
@@ -36,7 +33,7 @@ struct UninstallSession : ::testing::Test {
 
   void OpenMainDialog() {
     driver::Close(copy);
-    dialog = driver::OpenMainDialog(kCaption, &copy);
+    dialog = driver::OpenMainDialog(driver::kCaption, &copy);
     ASSERT_NE(dialog, nullptr) << driver::DescribeScreen();
   }
   // Install, Run game, Uninstall enabled, as "1", "0" digits.
@@ -53,7 +50,7 @@ struct UninstallSession : ::testing::Test {
   // (such as "C:\Games\"), and presses Start; the folder question is next.
   void StartInstall(const wchar_t* parent) {
     driver::Click(dialog, driver::kInstall);
-    HWND options = driver::WaitForWindow(std::wstring(kCaption) + L"のインストール", copy.id);
+    HWND options = driver::WaitForWindow(std::wstring(driver::kCaption) + L"のインストール", copy.id);
     ASSERT_NE(options, nullptr) << driver::DescribeScreen();
     SendMessageW(GetDlgItem(options, driver::kOptions), CB_SETCURSEL, kMinimalOption, 0);
     SendMessageW(GetDlgItem(options, driver::kDestination), WM_SETTEXT, 0, (LPARAM)parent);

@@ -15,8 +15,6 @@ using namespace driver;
 
 namespace {
 
-const wchar_t kCaption[] = L"浅葱の記憶";
-const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
 
 std::string Sample(const char* relative) { return WindowsPath(std::string(DEXO_SAMPLE_DIR) + "/" + relative); }
 
@@ -72,7 +70,7 @@ TEST_F(UserTold, ASourceFileThatCannotBeOpenedIsToldAndTheCopyEndsBrokenOff) {
   Click(box, IDOK);
 
   // The copy is broken off: the file's line is the log's last, no record.
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(owner); }, 5000)) << "the progress window ended";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(owner); }, 5000)) << "the progress window did not end";
   EXPECT_EQ(Answer(L"エラー", IDOK, copy.id), L"ファイルのコピーが正常に行われませんでした。");
   EXPECT_EQ(WaitForExit(copy), 0);
   CloseHandle(held);

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "frame_tables.h"
-#include "x87_control.h"
 
 const char* PreviewFamilyName(WhirlFamily family) {
   static const char* const names[] = {"x87", "mmx", "sse2"};
@@ -15,8 +14,7 @@ WhirlFamily ArithmeticOf(WhirlFamily family) { return family == kFpuFamily ? kFp
 void RenderWhirlFrame(WhirlFamily family, const WhirlWindow& w, uint32_t elapsed, int32_t duration,
                       int counterClockwise, const Picture& oldPicture, const Picture& newPicture, Picture* frame) {
   FrameTables tables;
-  X87ControlScope doublePrecision(kX87Precision53, 1);
-  BuildFrameTables(elapsed, duration, counterClockwise, family, &tables);
+  MakeFrameTables(elapsed, duration, counterClockwise, family, &tables);
   RunKernels(family, w, tables, frame, newPicture, oldPicture);
 }
 

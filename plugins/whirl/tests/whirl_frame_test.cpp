@@ -38,7 +38,7 @@ TEST(WhirlKernels, EachFamilyMatchesTheReference) {
   for (WhirlFamily family : kFamilies) ASSERT_TRUE(WhirlFamilyRuns(family)) << FamilyName(family);
   struct Size {
     int32_t width, height;
-  } sizes[] = {{640, 480}, {800, 600}, {801, 600}, {641, 481}, {480, 480}, {20, 14}, {2, 2}};
+  } sizes[] = {{640, 480}, {800, 600}, {801, 600}, {641, 481}, {480, 480}, {20, 14}, {48, 20}, {2, 2}};
 #if defined(_WIN32)
   // Under Wine a few times suffice: the same code runs natively for all of them.
   const uint32_t times[] = {0, 137, 500, 777, 1000};

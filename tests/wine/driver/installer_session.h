@@ -11,6 +11,11 @@
 
 namespace driver {
 
+// The sample disc's caption, and where its installation is recorded.
+const wchar_t kCaption[] = L"浅葱の記憶";
+const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
 enum InstallerControl {
   kInstall = 1001, kRunGame = 1002, kUninstall = 1003,
   kStart = 1005, kOptions = 1007, kDestination = 1008, kBrowse = 1009,
