@@ -36,9 +36,11 @@ std::vector<bool> WrittenPixels(WhirlFamily family, const WhirlWindow& w, const 
 TEST(WhirlKernels, EachFamilyMatchesTheReference) {
   // Every processor these tests run on has every family.
   for (WhirlFamily family : kFamilies) ASSERT_TRUE(WhirlFamilyRuns(family)) << FamilyName(family);
+  // 800 x 800 is the largest square: its rows list as many pairs as the
+  // kernels' row buffers hold.
   struct Size {
     int32_t width, height;
-  } sizes[] = {{640, 480}, {800, 600}, {801, 600}, {641, 481}, {480, 480}, {20, 14}, {48, 20}, {2, 2}};
+  } sizes[] = {{640, 480}, {800, 600}, {801, 600}, {800, 800}, {641, 481}, {480, 480}, {20, 14}, {48, 20}, {2, 2}};
 #if defined(_WIN32)
   // Under Wine a few times suffice: the same code runs natively for all of them.
   const uint32_t times[] = {0, 137, 500, 777, 1000};
