@@ -12,10 +12,10 @@ int main(int argc, char** argv) {
   // A test that waits for the file to be held opens it briefly, again and
   // again: an open that meets one of those is tried again.
   HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 1000 && file == INVALID_HANDLE_VALUE; ++attempt) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
     file = CreateFileA(argv[1], GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_SHARING_VIOLATION) break;
-    if (file == INVALID_HANDLE_VALUE) Sleep(10);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(10);
   }
   if (file == INVALID_HANDLE_VALUE) {
     fprintf(stderr, "hold_file: cannot open %s\n", argv[1]);
