@@ -248,7 +248,8 @@ TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
       "..\\..\\letter.doc",
       "C:\\Games\\Dexo\\..\\Other\\save.dat",
       ":C:\\Games\\Dexo\\..\\",
-      ":C:\\Games\\",
+      ":C:\\",  // a drive root is no folder an installer made
+      ":C:\\Games\\Dexo2\\",
       "C:\\Games\\Dexo2\\game.exe",
       "C:\\Games\\Dexo\\*.*",
       "",
@@ -257,6 +258,7 @@ TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
   };
   for (const char* line : planted) {
     SCOPED_TRACE(line);
+    files.Remove(kLog);  // a fresh installation, not one on top of the last refused log
     Install();
     files.AddFile("C:\\Games\\Dexo2\\game.exe", "MZ");
     AppendInstallLog(kLog, line);
