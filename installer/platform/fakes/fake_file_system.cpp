@@ -111,8 +111,9 @@ int FakeFileSystem::Write(FileStream* stream, const void* data, int size) {
 }
 
 void FakeFileSystem::Close(FileStream* stream) {
+  // One that CloseAllStreams closed already, as _fcloseall leaves it to an owner's destructor.
+  if (!streams_.erase(stream)) return;
   --open_;
-  streams_.erase(stream);
   delete stream;
 }
 
