@@ -10,10 +10,6 @@
 #include "installer_state.h"
 #include "report_fatal.h"
 
-// TEMPORARY until the record layer has them.
-extern int EarlierLogLineCount;
-int ReplaceInstallLog(const char* path, char* const* lines, int count);
-
 namespace {
 
 struct InstallRun {
