@@ -456,8 +456,12 @@ TEST_F(RollbackTest, AnEarlierInstallationInTheFolderStaysAsItWas) {
     platform.files.AddFile("C:\\Games\\AsagiNoKioku\\instlog.txt", earlierLog);
     SetShortcuts(c.statements);
     platform.ui.answers = {kIdYes, kIdCancel, kIdYes};
+    // The half-written file the rollback deletes makes room for the log's
+    // rewrite, as on a real disk.
+    platform.files.AddFile("D:\\setup\\manual\\readme.txt", std::string(5000, 'r'));
+    platform.files.deleteFreesSpace = true;
     during = [&](int w) {
-      if (w == c.diskFullInWindow) platform.files.diskSpace = 2;
+      if (w == c.diskFullInWindow) platform.files.diskSpace = 4000;
     };
     auto before = platform.files.files;
 
@@ -465,7 +469,6 @@ TEST_F(RollbackTest, AnEarlierInstallationInTheFolderStaysAsItWas) {
     EXPECT_EQ(platform.files.FileBytes(InstallLogPath), earlierLog) << "the log as it was";
     // The file the run wrote over stays, named by the earlier log.
     EXPECT_EQ(platform.files.FileBytes("C:\\Games\\AsagiNoKioku\\scenario.txt"), "scenario");
-    before["c:\\games\\asagikioku\\scenario.txt"] = "scenario";
     EXPECT_TRUE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\save.dat"));
     EXPECT_FALSE(platform.files.HasFolder("C:\\Games\\AsagiNoKioku\\manual"));
     EXPECT_TRUE(platform.files.HasFolder(kFolder));

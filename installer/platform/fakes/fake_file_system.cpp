@@ -168,6 +168,7 @@ int FakeFileSystem::DeleteFile(const char* path) {
   std::string k = Key(path);
   if (!files.count(k) || undeletable.count(k) || readOnly.count(k) || heldOpen.count(k)) return 0;
   Change();
+  if (deleteFreesSpace && diskSpace >= 0) diskSpace += (long long)files[k].size();
   files.erase(k);
   return 1;
 }
