@@ -24,6 +24,7 @@
 #include "create_path.h"
 #include "resources.h"
 #include "script_reader.h"
+#include "start_menu_names.h"
 #include "text_file.h"
 #include "windows_names.h"
 
@@ -126,6 +127,18 @@ std::string Explain(const std::string& message) {
       {kMsgCannotReadFile, [](const std::string& path) { return "The file " + Utf8(path) + " cannot be read to its end."; }},
       {kMsgCannotCreateFile, [](const std::string& path) { return "The file " + Utf8(path) + " cannot be written."; }},
       {kMsgLogCannotCreate, [](const std::string&) { return "The install log cannot be written."; }},
+      {kMsgStartMenuName,
+       [](const std::string& statement) {
+         return "The " + statement +
+                " of install.txt cannot name one Start-menu folder (it is empty, holds a backslash or another "
+                "character Windows refuses in a name, or ends in a dot or a blank): the installer refuses it at Start.";
+       }},
+      {kMsgCopyOntoLog,
+       [](const std::string& file) {
+         return "The disc file " + Utf8(file) +
+                " would be copied onto the install log, which the uninstall needs: the installation ends at this "
+                "statement.";
+       }},
   };
   for (const Known& k : known) {
     std::string argument;
@@ -436,6 +449,8 @@ int DiscCheck::Run() {
   // Start with the default destination and this option, as the dialog's
   // Start does it once the user has agreed to the folder.
   Enter("install.txt", ScriptBuffer);
+  // A value install.txt could not give is reported already, and the installer ends before this.
+  if (report_->runEndsWith.empty() && !Guard(RefuseUnfitStartMenuNames)) return 0;
   std::string candidate = std::string(InstallFolder) + InstallSettings.title + "\\";
   std::string logPath = candidate + "instlog.txt";
   if (logPath.size() >= kPathSize) {
