@@ -139,8 +139,9 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   const Plan& plan = report.options[0].plan;
   const std::string game = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
   const std::string menu = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\星詠みソフト";
+  // The folders Start made come first, deepest first.
   EXPECT_EQ(plan.log, (std::vector<std::string>{
-                     game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
+                     ":" + game, ":C:\\Program Files\\Hoshiyomi\\", game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
                      game + "movie\\opening.dat", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
                      ":" + menu + "\\浅葱の記憶", ":" + menu, menu + "\\浅葱の記憶\\AsagiNoKioku.lnk",
                      menu + "\\浅葱の記憶\\シナリオを読む.lnk"}));
