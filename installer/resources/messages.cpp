@@ -66,6 +66,8 @@ const char kMsgOutOfMemory[] = "メモリが足りません。";
 
 const char kMsgLogCannotCreate[] = "インストールログが作れません。";
 const char kMsgLogCannotRead[] = "インストールログが読めません。";
+const char kMsgLogIncomplete[] = "インストールログが途中で切れていました。ログにあるものは削除しましたが、ほかにも残っているものがあるかもしれません。";
+const char kMsgLogCannotRewrite[] = "インストールログを書き換えられません。残ったファイルを後で削除できるよう、インストール情報は残します。";
 
 const char kMsgCannotOpenFile[] = "ファイル\"%s\"が開けません。";
 const char kMsgCannotStartGame[] = "ゲーム\"%s\"を起動できません。";

@@ -77,6 +77,8 @@ extern const char kMsgOutOfMemory[];
 // Install log
 extern const char kMsgLogCannotCreate[];
 extern const char kMsgLogCannotRead[];
+extern const char kMsgLogIncomplete[];      // the uninstall found the log cut short
+extern const char kMsgLogCannotRewrite[];   // the uninstall could not write what still stands
 
 // Told instead of ending without a word
 extern const char kMsgCannotOpenFile[];     // %s: the source file of a copy
