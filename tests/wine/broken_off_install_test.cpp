@@ -60,6 +60,7 @@ TEST_F(BrokenOffUnderWine, ACancelLeavesAnEarlierInstallationInTheFolderAsItWasA
   const std::string log = ReadFileBytes(kLog);
   const std::string shortcut = makerMenu + "\\浅葱の記憶\\AsagiNoKioku.lnk";
   ASSERT_TRUE(Exists(shortcut));
+  CloseMainDialog();
 
   // The full option into the same folder: it writes the game's files over
   // the earlier ones, then is cancelled at the disc prompt.

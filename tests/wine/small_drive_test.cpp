@@ -64,6 +64,7 @@ TEST_F(SmallDriveUnderWine, AFullDriveBreaksOffTheRunAndLeavesTheDriveAsItWas) {
 
   // Its record gone, a run into the same folder with one more file than the
   // drive holds: the earlier installation stays as it was.
+  CloseMainDialog();
   ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kRecordKey), ERROR_SUCCESS);
   const std::string log = ReadFileBytes(kLog);
   ASSERT_TRUE(WriteFileBytes("D:\\game\\extra.dat", std::string(3u << 20, 'e')));

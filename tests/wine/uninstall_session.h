@@ -39,6 +39,12 @@ struct UninstallSession : ::testing::Test {
     dialog = driver::OpenMainDialog(caption, &copy);
     ASSERT_NE(dialog, nullptr) << driver::DescribeScreen();
   }
+  // The close box: the copy ends, so that the disc program may start again.
+  void CloseMainDialog() {
+    driver::Close(dialog);
+    EXPECT_EQ(driver::WaitForExit(copy), 0);
+    dialog = 0;
+  }
   // Install, Run game, Uninstall enabled, as "1", "0" digits.
   std::string Buttons() { return driver::Enabled(dialog, {driver::kInstall, driver::kRunGame, driver::kUninstall}); }
   bool WaitForButtons(const std::string& states) {
