@@ -40,6 +40,37 @@ int IsFileLine(const char* line) {
   return line[0] != kLogFolderMark && line[0] != kLogCaptionMark && line[0] != kLogRecordMark;
 }
 
+// Length of the path up to its last separator (stepping over double-byte
+// characters); 0 when it has none.
+int ParentLength(const char* path) {
+  int parent = 0;
+  for (int i = 0; path[i] != 0; i += CharacterLength(path + i))
+    if (path[i] == '\\') parent = i;
+  return parent;
+}
+
+// No folder between the installation folder and the file (for a file
+// elsewhere, such as a shortcut: its own folder) is a link: what lies below
+// one is not what the run wrote. The last folder found clean is kept, as
+// the lines of one folder follow each other.
+int IsReachedWithoutLink(const char* path) {
+  static char clean[kPathSize];
+  int parent = ParentLength(path);
+  if ((int)strlen(clean) == parent && strncmp(clean, path, parent) == 0) return 1;
+  int root = (int)strlen(InstallFolder) - 1;
+  if (parent < root || strncmp(path, InstallFolder, root) != 0) root = parent - 1;
+  char prefix[kPathSize];
+  for (int i = root + 1; i <= parent; i += CharacterLength(path + i)) {
+    if (path[i] != '\\') continue;
+    memcpy(prefix, path, i);
+    prefix[i] = 0;
+    if (Files().IsReparsePoint(prefix)) return 0;
+  }
+  memcpy(clean, path, parent);
+  clean[parent] = 0;
+  return 1;
+}
+
 // The files the run's lines name, not the earlier installation's: those
 // are its own, also where the run wrote over them.
 void DeleteFilesOfRun(int earlier) {
@@ -55,7 +86,7 @@ void DeleteFilesOfRun(int earlier) {
     const char* line = LogLineTable.line[i];
     if (!IsFileLine(line)) continue;
     if (bsearch(&line, kept, keptCount, sizeof *kept, CompareLines)) continue;
-    if (Files().TestPath(line) == kPathMissing) continue;
+    if (Files().TestPath(line) == kPathMissing || !IsReachedWithoutLink(line)) continue;
     Files().SetNormalAttributes(line);
     Files().DeleteFile(line);
   }
@@ -140,6 +171,8 @@ void RollBackInstallRun() {
   // deletes no open file.
   Files().CloseAllStreams();
   RestoreLog();
-  for (int i = Run.folderCount - 1; i >= 0; --i) Files().RemoveFolder(Run.folders[i]);
+  // A folder someone replaced by a link meanwhile is not the run's any more.
+  for (int i = Run.folderCount - 1; i >= 0; --i)
+    if (!Files().IsReparsePoint(Run.folders[i])) Files().RemoveFolder(Run.folders[i]);
   FreeRun();
 }

@@ -482,4 +482,19 @@ TEST_F(RollbackTest, AnEarlierInstallationInTheFolderStaysAsItWas) {
   }
 }
 
+// A folder of the destination that is a link: what the run wrote below it
+// lies elsewhere, and the rollback leaves it.
+TEST_F(RollbackTest, NothingBelowALinkIsDeleted) {
+  platform.files.AddFolder(kFolder);
+  platform.files.AddFolder("C:\\Games\\AsagiNoKioku\\manual");
+  platform.files.links.insert(FakeFileSystem::Key("C:\\Games\\AsagiNoKioku\\manual"));
+  SetShortcuts("change \"ディスク２\", \"disc2\\id.txt\" \"game\" -> \"\"");
+  platform.ui.answers = {kIdYes, kIdCancel, kIdYes};
+  EXPECT_EQ(Ended(), kMsgCopyFailed);
+  EXPECT_TRUE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\manual\\readme.txt"));
+  EXPECT_FALSE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\scenario.txt"));
+  EXPECT_FALSE(platform.files.HasFile(InstallLogPath));
+  EXPECT_TRUE(platform.files.HasFolder(kFolder)) << "it was there before";
+}
+
 }  // namespace
