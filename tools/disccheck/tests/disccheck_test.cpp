@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
 
 #include "broken_discs.h"
@@ -273,6 +274,21 @@ TEST(DiscCheck, AFileThatCannotBeOpenedEndsTheInstallationAtItsStatement) {
 }  // namespace
 
 namespace {
+
+// The file-list format's other spellings of a destination install cleanly,
+// logged with backslashes.
+TEST(DiscCheck, ADestinationWithATrailingBackslashOrASlashIsClean) {
+  Discs discs;
+  discs.Write(Apply(CleanDisc(), {{"filelist0.txt", "\"標準\", 1, \"data\\game.exe\"\n\"data\" -> \"data\\\"\n"
+                                                    "\"data\" -> \"data/more\"\n", false}}));
+  CheckReport report = discs.Check();
+  EXPECT_EQ(report.errors, 0) << Describe(report);
+  ASSERT_EQ(report.options.size(), 1u);
+  const std::vector<std::string>& log = report.options[0].plan.log;
+  for (const std::string line : {":C:\\Program Files\\Brand\\Test\\data\\",
+                                 "C:\\Program Files\\Brand\\Test\\data\\more\\game.exe"})
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+}
 
 // The copy ends at the first file whose destination is too long; the check
 // names every one.
