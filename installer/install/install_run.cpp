@@ -53,8 +53,10 @@ int ParentLength(const char* path) {
 // elsewhere, such as a shortcut: its own folder) is a link: what lies below
 // one is not what the run wrote. The last folder found clean is kept, as
 // the lines of one folder follow each other.
+char CleanFolder[kPathSize];
+
 int IsReachedWithoutLink(const char* path) {
-  static char clean[kPathSize];
+  char* clean = CleanFolder;
   int parent = ParentLength(path);
   if ((int)strlen(clean) == parent && strncmp(clean, path, parent) == 0) return 1;
   int root = (int)strlen(InstallFolder) - 1;
@@ -78,6 +80,7 @@ void DeleteFilesOfRun(int earlier) {
   const char** kept = (const char**)malloc(sizeof(const char*) * (earlier > 0 ? earlier : 1));
   int keptCount = 0;
   if (!kept) return;  // the files stay, logged, for the uninstall of a later installation
+  CleanFolder[0] = 0;
   for (int i = 0; i < earlier && i < count; ++i)
     if (IsFileLine(LogLineTable.line[i])) kept[keptCount++] = LogLineTable.line[i];
   // Sorted once: a run of many files against a long earlier log stays linear-logarithmic.
@@ -128,8 +131,6 @@ void BeginInstallRun() {
   Run.active = 1;
   SetFatalCleanup(RollBackInstallRun);
 }
-
-int InstallRunActive() { return Run.active; }
 
 void NoteFolderMade(const char* path) {
   if (!Run.active) return;

@@ -22,9 +22,6 @@ void EndInstallRun();
 // when empty. ReportFatal runs it before its box.
 void RollBackInstallRun();
 
-// 1 while a run is on.
-int InstallRunActive();
-
 // Compares two paths as Windows names them: ASCII letters without regard
 // to case, double-byte characters whole. 0 when they are the same.
 int ComparePathsFolded(const char* a, const char* b);
