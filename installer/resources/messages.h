@@ -88,3 +88,7 @@ extern const char kMsgTempCopyNotOurs[];    // %s: the copy path in the temp fol
 // Staying inside the installation
 extern const char kMsgDestinationOutside[];  // %s: the copy statement's destination as written
 extern const char kMsgRecordCannotWrite[];
+
+// Kept whole and removable
+extern const char kMsgStartMenuName[];  // %s: the install.txt statement, "caption" or "maker"
+extern const char kMsgCopyOntoLog[];    // %s: the disc file that would replace the install log

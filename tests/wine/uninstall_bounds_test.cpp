@@ -176,7 +176,8 @@ TEST_F(UninstallBoundsUnderWine, AnUninstallKilledWhileItRewroteItsLog) {
     WaitForExit(holder);
     Close(holder);
     const std::string log = ReadFileBytes(kLog);
-    ASSERT_EQ(log.compare(0, held.size() + 2, held + "\r\n"), 0) << log;
+    // The held file stays logged (after the folders Start made, the first time).
+    ASSERT_NE(("\r\n" + log).find("\r\n" + held + "\r\n"), std::string::npos) << log;
 
     if (c == 0) {
       ASSERT_TRUE(WriteFileBytes(kLog, log.substr(0, 12)));
