@@ -175,6 +175,8 @@ TEST_F(UninstallBoundsUnderWine, AnUninstallKilledWhileItRewroteItsLog) {
     TerminateProcess(holder.handle, 0);
     WaitForExit(holder);
     Close(holder);
+    EXPECT_FALSE(Exists(fresh));
+    EXPECT_FALSE(Exists(old));
     const std::string log = ReadFileBytes(kLog);
     // The held file stays logged (after the folders Start made, the first time).
     ASSERT_NE(("\r\n" + log).find("\r\n" + held + "\r\n"), std::string::npos) << log;
