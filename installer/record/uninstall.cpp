@@ -266,6 +266,7 @@ int UninstallGame() {
     return 0;
   }
   if (!ReadInstallLog(InstallLogPath)) return 0;
+  free(LineKinds);  // the table of an uninstall broken off midway
   LineKinds = (unsigned char*)malloc(LogLineTable.count + 1);
   if (!LineKinds || !ClassifyLines()) {
     // Edited or planted (or no memory to judge it): nothing of it is acted on.
