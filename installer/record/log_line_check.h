@@ -56,8 +56,8 @@ int IsStartMenuPair(const char* gameMenu, const char* makerMenu, const char* mak
 int IsShortcutIn(const char* path, const char* gameMenu);
 
 // The path holds a character Windows refuses in a name (a colon after the
-// drive, a wildcard, a quote, '<', '>', '|', a control character), so no
-// file or folder can stand there.
+// drive, a wildcard, a quote, '<', '>', '|', a control character): where
+// asking about it fails, nothing stands there. (Wine makes a folder "A:B".)
 int NamesNothing(const char* path);
 
 // The part of text up to its end is no empty part and not only dots and

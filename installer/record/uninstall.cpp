@@ -159,16 +159,23 @@ static int RootLength(const char* path, int kind) {
   return (int)strlen(path);  // an outer folder: only itself
 }
 
+// Gone: missing, or not to be asked about, since its name is one Windows
+// refuses (Wine makes a folder "A:B" that Windows would not, so a colon
+// alone does not mean nothing stands there).
+static int IsGone(const char* path) {
+  PathState state = Files().TestPath(path);
+  return state == kPathMissing || (state == kPathInaccessible && NamesNothing(path));
+}
+
 // 1 when the file is gone afterwards, also when it was gone before or
 // cannot be named at all. A file reached through a link is not touched.
 static int DeleteLoggedFile(const char* path, int kind) {
-  if (NamesNothing(path)) return 1;
   int root = RootLength(path, kind);
   if (root < 0 || !IsReachedWithoutLink(path, root)) return 0;
-  if (Files().TestPath(path) == kPathMissing) return 1;
+  if (IsGone(path)) return 1;
   Files().SetNormalAttributes(path);
   Files().DeleteFile(path);
-  return Files().TestPath(path) == kPathMissing;
+  return IsGone(path);
 }
 
 static int IsEmptyFolder(const char* path) {
@@ -196,7 +203,6 @@ static void RemoveFolderIfEmpty(const char* path) {
 
 // A logged folder, only when empty and reached without a link.
 static void RemoveLoggedFolder(const char* path, int kind) {
-  if (NamesNothing(path)) return;
   int root = RootLength(path, kind);
   if (root >= 0 && IsReachedWithoutLink(path, root)) RemoveFolderIfEmpty(path);
 }

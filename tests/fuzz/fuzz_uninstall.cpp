@@ -70,10 +70,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // Below the installation folder; or a shortcut in a game menu folder of this
 // maker and caption, under any Programs folder (another user's, one moved).
+// A shortcut's name may hold what Windows would refuse or read as a
+// separator: it was deleted, or not, as Windows took it at the installation.
 bool MayDeleteFile(const std::string& key) {
-  if (!HasOnlyPlainParts(key)) return false;
-  return IsAtOrBelow(key, "c:\\games\\dexo") ||
-         (EndsWith(key, ".lnk") && key.find("\\maker\\game\\") != std::string::npos);
+  if (HasOnlyPlainParts(key) && IsAtOrBelow(key, "c:\\games\\dexo")) return true;
+  return HasOnlyPlainParts(key, true) && EndsWith(key, ".lnk") && key.find("\\maker\\game\\") != std::string::npos;
 }
 
 // A folder a line names: below the installation folder, a game or maker

@@ -142,6 +142,50 @@ TEST_F(UninstallBoundsUnderWine, NothingIsDeletedThroughALinkInTheGameFolder) {
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 }
 
+// Logs that the earlier installer wrote for captions it took as they were:
+// each still uninstalls, whatever Windows made of the Start-menu folder's name.
+TEST_F(UninstallBoundsUnderWine, LogsOfCaptionsTheEarlierInstallerTook) {
+  const std::string installTxt = ReadFileBytes("D:\\install.txt");
+  const std::string captionLine = "caption \"浅葱の記憶\"";
+  ASSERT_NE(installTxt.find(captionLine), std::string::npos);
+  for (const char* caption : {"A/B", "A:B", "Who?", "A\\B"}) {
+    SCOPED_TRACE(caption);
+    std::string txt = installTxt;
+    txt.replace(txt.find(captionLine), captionLine.size(), std::string("caption \"") + caption + "\"");
+    ASSERT_TRUE(WriteFileBytes("D:\\install.txt", txt));
+    // What the earlier installer did: its lines, and the folders and the shortcut as far as Windows made them.
+    const std::string maker = programs + kMaker;
+    const std::string menu = maker + "\\" + caption;
+    const std::string shortcut = menu + "\\AsagiNoKioku.lnk";
+    CreateDirectoryA("C:\\Games", 0);
+    ASSERT_TRUE(CreateDirectoryA(kFolder, 0));
+    ASSERT_TRUE(WriteFileBytes(std::string(kFolder) + "asagi.exe", "MZ"));
+    CreateDirectoryA(maker.c_str(), 0);
+    for (size_t at = maker.size() + 1; (at = menu.find('\\', at)) != std::string::npos; ++at)
+      CreateDirectoryA(menu.substr(0, at).c_str(), 0);
+    CreateDirectoryA(menu.c_str(), 0);
+    WriteFileBytes(shortcut, "lnk");
+    ASSERT_TRUE(WriteFileBytes(kLog, std::string(kFolder) + "asagi.exe\r\n>" + caption + "\r\n?" + kRecordKey + "\r\n:" +
+                                         menu + "\r\n:" + maker + "\r\n" + shortcut + "\r\n"));
+    ASSERT_TRUE(WriteRecord(kRecordKey, kFolder, (std::string(kFolder) + "asagi.exe").c_str()));
+
+    const std::wstring title = Wide(caption);
+    Close(copy);
+    dialog = driver::OpenMainDialog(title, &copy);
+    ASSERT_NE(dialog, nullptr) << DescribeScreen();
+    ASSERT_EQ(Buttons(), "011");
+    Click(dialog, kUninstall);
+    Answer(L"アンインストールの確認", title + L"をアンインストールします。よろしいですか？", IDYES);
+    Answer(L"アンインストール完了確認", L"アンインストールしました。", IDOK);
+    EXPECT_TRUE(WaitForButtons("100"));
+    ExpectNothingOfTheGameLeft();
+    EXPECT_FALSE(Exists(shortcut));
+    EXPECT_FALSE(Exists(maker));
+    EXPECT_TRUE(Exists(programs));
+    CloseMainDialog();
+  }
+}
+
 // An uninstall that met a file in use rewrote its log; what a kill in that
 // rewrite leaves, on either Windows, then the file closed and a second
 // uninstall: every file gone, or the record kept and the user told.

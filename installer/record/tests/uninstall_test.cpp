@@ -442,6 +442,9 @@ TEST_F(StartMenuTest, EveryLogTheInstallerWroteUninstallsWhereverTheStartMenuIsN
       // Windows reads the slash as a separator: the folder "A" was not there, nothing was made.
       {"a caption with a slash", {{p, "Maker", "A/B", {p + "\\Maker"}, ""}}},
       {"a caption with a colon", {{p, "Maker", "A:B", {p + "\\Maker"}, ""}}},
+      // Wine makes the folder Windows refuses.
+      {"a caption with a colon, under Wine",
+       {{p, "Maker", "A:B", {p + "\\Maker", p + "\\Maker\\A:B"}, p + "\\Maker\\A:B\\Title.lnk"}}},
       {"a caption with a question mark", {{p, "Maker", "Who?", {p + "\\Maker"}, ""}}},
       {"a caption with a backslash",
        {{p, "Maker", "A\\B", {p + "\\Maker", p + "\\Maker\\A", p + "\\Maker\\A\\B"}, p + "\\Maker\\A\\B\\Title.lnk"}}},
