@@ -18,16 +18,14 @@ static WindowProcStub* Stub;
 static LRESULT CALLBACK KeyQueueHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 static intptr_t HookWindow(void* window) {
-  // A stub whose hook failed is not used again: it is given no procedure
-  // to pass on to and calls no handler.
-  if (Stub != NULL) DetachStub(Stub);
-  Stub = MakeWindowProcStub(KeyQueueHandler);
+  // A stub whose hook failed was put in no window: the next Init uses it
+  // again, so that a host that keeps trying takes no memory for it.
+  if (Stub == NULL) Stub = MakeWindowProcStub(KeyQueueHandler);
   if (Stub == NULL) return 0;
   // No message reaches the stub before it knows where to pass it on: the
   // window's messages run on this thread, and not within SetWindowLongA.
   const LONG replaced = SetWindowLongA(static_cast<HWND>(window), GWL_WNDPROC, StubWindowProc(Stub));
   SetStubNextProc(Stub, replaced);
-  if (replaced == 0) DetachStub(Stub);
   return replaced;
 }
 

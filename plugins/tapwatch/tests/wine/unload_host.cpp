@@ -14,7 +14,8 @@
 //   over          in a sent message, while a procedure put over the
 //                 plug-in's after Init calls on to it
 //   many          300 times over, each in a sent message: the memory the
-//                 plug-in keeps and the threads of the process
+//                 plug-in keeps and the threads of the process (and before
+//                 that, 300 Init calls that cannot hook)
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -170,6 +171,20 @@ int Threads() {
 bool Unloaded() { return GetModuleHandleA("tapwatch.dll") == nullptr; }
 
 int Many(HWND window, LONG own) {
+  // Init on no window fails and is tried again: that takes no memory each time.
+  if (!plugIn.Load()) {
+    Check(false, "tapwatch.dll loaded with DexoPlugInMain");
+    return 1;
+  }
+  const SIZE_T memoryBeforeTries = ExecutableMemory();
+  int refused = 0;
+  for (int i = 0; i < 300; ++i) refused += plugIn.Run("Init", nullptr) == 0;
+  Check(refused == 300 && ExecutableMemory() - memoryBeforeTries <= 4096,
+        "300 failed Init calls take at most the one page");
+  Check(plugIn.Run("Init", window) == own, "and a later Init hooks the window");
+  SendMessageA(window, kFreeMessage, 0, 0);
+  Check(plugIn.freed != 0 && GetWindowLongA(window, GWL_WNDPROC) == own, "freed, the window has its own procedure");
+
   const SIZE_T memoryBefore = ExecutableMemory();
   const int threadsBefore = Threads();
   const int kLoads = 300;
