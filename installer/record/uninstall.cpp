@@ -305,6 +305,7 @@ int UninstallGame() {
   if (finished && !cut) {
     Files().SetNormalAttributes(InstallLogPath);
     Files().DeleteFile(InstallLogPath);
+    DeleteLogLeftovers(InstallLogPath);
   }
   // What the copy created on the way, and parents whose lines came first.
   RemoveEmptyFoldersBelow(GameFolder);

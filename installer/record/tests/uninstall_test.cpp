@@ -261,6 +261,8 @@ TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
     files.Remove(kLog);  // a fresh installation, not one on top of the last refused log
     Install();
     files.AddFile("C:\\Games\\Dexo2\\game.exe", "MZ");
+    // Found by fuzzing: the leftover of a replace went before the log was judged.
+    files.AddFile("C:\\Games\\Dexo\\instlog.new", "half");
     AppendInstallLog(kLog, line);
     const std::string log = files.FileBytes(kLog);
     ASSERT_NO_FATAL_FAILURE(ExpectLogRefused());
