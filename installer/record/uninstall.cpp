@@ -276,6 +276,7 @@ int UninstallGame() {
   }
   if (!ReadInstallLog(InstallLogPath)) return 0;
   CleanFolder[0] = 0;  // a folder may have become a link since the last uninstall
+  free(LineKinds);     // the table of an uninstall broken off midway
   LineKinds = (unsigned char*)malloc(LogLineTable.count + 1);
   if (!LineKinds || !ClassifyLines()) {
     // Edited or planted (or no memory to judge it): nothing of it is acted on.
