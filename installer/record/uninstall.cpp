@@ -120,12 +120,15 @@ static int ParentLength(const char* path) {
   return parent;
 }
 
+// The last folder found reached without a link in this uninstall, as the
+// lines of one folder follow each other.
+static char CleanFolder[kPathSize];
+
 // No folder between root (a prefix of path ending before a separator or in
 // one) and the last part of path is a reparse point: what lies below one is
-// elsewhere and not the installation's. The last folder found clean is kept,
-// as the lines of one folder follow each other.
+// elsewhere and not the installation's.
 static int IsReachedWithoutLink(const char* path, int rootLength) {
-  static char clean[kPathSize];
+  char* clean = CleanFolder;
   int parent = ParentLength(path);
   if (parent <= rootLength) return 1;
   if ((int)strlen(clean) == parent && strncmp(clean, path, parent) == 0) return 1;
@@ -272,7 +275,8 @@ int UninstallGame() {
     return 0;
   }
   if (!ReadInstallLog(InstallLogPath)) return 0;
-  free(LineKinds);  // the table of an uninstall broken off midway
+  CleanFolder[0] = 0;  // a folder may have become a link since the last uninstall
+  free(LineKinds);     // the table of an uninstall broken off midway
   LineKinds = (unsigned char*)malloc(LogLineTable.count + 1);
   if (!LineKinds || !ClassifyLines()) {
     // Edited or planted (or no memory to judge it): nothing of it is acted on.
@@ -306,6 +310,7 @@ int UninstallGame() {
   if (finished && !cut) {
     Files().SetNormalAttributes(InstallLogPath);
     Files().DeleteFile(InstallLogPath);
+    DeleteLogLeftovers(InstallLogPath);
   }
   // What the copy created on the way, and parents whose lines came first.
   RemoveEmptyFoldersBelow(GameFolder);

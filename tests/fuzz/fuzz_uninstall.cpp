@@ -176,12 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (refused || !(named.count(f) ? MayRemoveNamedFolder(f) : MaySweep(f))) __builtin_trap();
     if (links.count(f) || IsBelowLink(f, links)) __builtin_trap();
   }
-  // A temporary or old log beside the log is the reader's own leftover of
-  // a killed rewrite: it goes before the log is read, refused or not.
-  const std::set<std::string> leftovers = {FakeFileSystem::Key(std::string(kGame) + "instlog.new"),
-                                           FakeFileSystem::Key(std::string(kGame) + "instlog.old")};
   for (const auto& f : before) {
-    if (files.files.count(f.first) || leftovers.count(f.first)) continue;
+    if (files.files.count(f.first)) continue;
     if (refused || !MayDeleteFile(f.first) || IsBelowLink(f.first, links)) __builtin_trap();
   }
   if (cut && (result != 0 || !files.HasFile(logPath))) __builtin_trap();

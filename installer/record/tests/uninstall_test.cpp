@@ -261,6 +261,8 @@ TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
     files.Remove(kLog);  // a fresh installation, not one on top of the last refused log
     Install();
     files.AddFile("C:\\Games\\Dexo2\\game.exe", "MZ");
+    // Found by fuzzing: the leftover of a replace went before the log was judged.
+    files.AddFile("C:\\Games\\Dexo\\instlog.new", "half");
     AppendInstallLog(kLog, line);
     const std::string log = files.FileBytes(kLog);
     ASSERT_NO_FATAL_FAILURE(ExpectLogRefused());
@@ -591,6 +593,25 @@ TEST_F(UninstallTest, NothingIsDeletedThroughALink) {
     files.Remove(c.link);
     files.links.clear();
   }
+}
+
+TEST_F(UninstallTest, AFolderThatBecameALinkSinceTheLastUninstallIsNotEnteredByTheNext) {
+  files.AddFolder("C:\\Games\\Dexo\\data");
+  files.AddFolder("C:\\Games\\Dexo\\data\\ソフト");
+  files.AddFile("C:\\Games\\Dexo\\game.exe", "MZ");
+  files.AddFile("C:\\Games\\Dexo\\data\\ソフト\\last.txt", "bytes");
+  // The folder of the last line is the last one looked at.
+  files.AddFile(kLog, "C:\\Games\\Dexo\\game.exe\r\nC:\\Games\\Dexo\\data\\ソフト\\last.txt\r\n");
+  WriteRecord(kGame);
+  files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_EQ(UninstallGame(), 0);
+  // The folder goes, a link to the user's files takes its place, the log names a file through it.
+  files.links.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data\\ソフト"));
+  files.AddFile("C:\\Games\\Dexo\\data\\ソフト\\mine.txt", "the user's");
+  AppendInstallLog(kLog, "C:\\Games\\Dexo\\data\\ソフト\\mine.txt");
+  files.undeletable.clear();
+  EXPECT_EQ(UninstallGame(), 0);
+  EXPECT_EQ(files.FileBytes("C:\\Games\\Dexo\\data\\ソフト\\mine.txt"), "the user's");
 }
 
 TEST_F(UninstallTest, ALoggedLinkItselfIsRemoved) {
