@@ -69,15 +69,23 @@ static int ListFolder(const char* sourceFolder) {
 }
 
 // The log is the installer's own: a disc file that would replace it ends the
-// program before any file of its folder is copied. Windows drops trailing
+// program before any file of its folder is copied. So does one onto the names
+// of its rewrite ("instlog.new", "instlog.old"), which a later read or
+// uninstall takes for a broken-off rewrite's leftover. Windows drops trailing
 // dots and blanks from a name, so "instlog.txt." is the log as well.
 static void RefuseCopyOntoLog(const char* destinationFolder, const char* sourceFolder) {
+  char fresh[kPathSize];
+  char old[kPathSize];
+  int siblings = LogSiblingPath(fresh, sizeof fresh, InstallLogPath, ".new") &&
+                 LogSiblingPath(old, sizeof old, InstallLogPath, ".old");
   for (int i = 0; i < FolderNameTable.count; ++i) {
     const char* name = FolderNameTable.names[i];
     char destination[kPathSize * 2];
     int length = snprintf(destination, sizeof destination, "%s%s", destinationFolder, name);
     while (length > 0 && (destination[length - 1] == '.' || destination[length - 1] == ' ')) destination[--length] = 0;
-    if (ComparePathsFolded(destination, InstallLogPath) != 0) continue;
+    int ontoLog = ComparePathsFolded(destination, InstallLogPath) == 0 ||
+                  (siblings && (ComparePathsFolded(destination, fresh) == 0 || ComparePathsFolded(destination, old) == 0));
+    if (!ontoLog) continue;
     char source[kPathSize * 2];
     snprintf(source, sizeof source, "%s%s", sourceFolder, name);
     ReportFatalWith(kMsgCopyOntoLog, source);

@@ -144,8 +144,9 @@ std::string Explain(const std::string& message) {
       {kMsgCopyOntoLog,
        [](const std::string& file) {
          return "The disc file " + Utf8(file) +
-                " would be copied onto the install log, which the uninstall needs: the installation ends at this "
-                "statement.";
+                " would be copied onto the install log, which the uninstall needs, or onto instlog.new or instlog.old "
+                "beside it, which the uninstall takes for what a broken-off rewrite of the log left: the "
+                "installation ends at this statement.";
        }},
   };
   for (const Known& k : known) {

@@ -208,6 +208,12 @@ TEST_F(FileListTest, ACopyOntoTheInstallLogEndsTheProgramBeforeAnyFileOfIt) {
       {"instlog.txt.", "", true},  // Windows drops the dot: the same file
       {"instlog.txt", "sub", false},
       {"instlog.txt", "sub/..", true},  // refused already as leaving its folder
+      // The names of the log's rewrite: a copy there would pass for its leftover.
+      {"instlog.new", "", true},
+      {"InstLog.Old", "", true},
+      {"instlog.new ", "", true},
+      {"instlog.new", "sub", false},
+      {"instlog.bak", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " -> " + c.destination);
@@ -222,7 +228,7 @@ TEST_F(FileListTest, ACopyOntoTheInstallLogEndsTheProgramBeforeAnyFileOfIt) {
     std::string text = std::string(kHeader) + "\"c\" -> \"" + c.destination + "\"";
     if (!c.refused) {
       EXPECT_EQ(Run(text), 1);
-      EXPECT_EQ(platform.files.FileBytes("C:\\game\\sub\\instlog.txt"), "planted");
+      EXPECT_EQ(platform.files.FileBytes(std::string("C:\\game\\") + c.destination + (*c.destination ? "\\" : "") + c.name), "planted");
       continue;
     }
     std::string fatal = FatalOf(text);
