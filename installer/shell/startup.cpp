@@ -68,6 +68,17 @@ static int SameBytes(FileStream* a, FileStream* b) {
   }
 }
 
+// Copies the program to "<folder>installer.exe" (copyPath, 260 bytes): 1 when written.
+static int CopyInto(const char* folder, const char* modulePath, char* copyPath) {
+  if (snprintf(copyPath, kPathSize, "%sinstaller.exe", folder) >= kPathSize) ReportFatalWith(kMsgPathTooLong, folder);
+  // Clearing the read-only attribute before lets the copy replace a file
+  // left by an earlier run; clearing it after leaves the new copy writable.
+  Files().SetNormalAttributes(copyPath);
+  int copied = Files().CopyFileOver(modulePath, copyPath);
+  Files().SetNormalAttributes(copyPath);
+  return copied;
+}
+
 static int Relaunch() {
   // A running copy keeps its file, and what lies there is started for
   // nothing: that copy itself refuses a second one.
@@ -82,14 +93,15 @@ static int Relaunch() {
   char tempFolder[kPathSize];
   if (!PrepareTempFolder(tempFolder)) return 0;
   char copyPath[kPathSize];
-  if (snprintf(copyPath, sizeof copyPath, "%sinstaller.exe", tempFolder) >= kPathSize)
-    ReportFatalWith(kMsgPathTooLong, tempFolder);
-
-  // Clearing the read-only attribute before lets the copy replace a file
-  // left by an earlier run; clearing it after leaves the new copy writable.
-  Files().SetNormalAttributes(copyPath);
-  Files().CopyFileOver(modulePath, copyPath);
-  Files().SetNormalAttributes(copyPath);
+  if (!CopyInto(tempFolder, modulePath, copyPath)) {
+    // A user without rights there (Vista and later unelevated, a limited
+    // account) runs the copy from the user's own temp folder instead.
+    char userTemp[kPathSize];
+    int length = System().GetUserTempFolder(userTemp, sizeof userTemp);
+    char userCopy[kPathSize];
+    if (length > 0 && length < kPathSize && PathExists(userTemp) && CopyInto(userTemp, modulePath, userCopy))
+      memcpy(copyPath, userCopy, sizeof copyPath);
+  }
 
   if (!PathExists(copyPath)) return 0;
   // Every user may write the temp folder: only a file that holds this
