@@ -43,6 +43,9 @@ class Processes {
   // folders, nothing that asks for administrator rights.
   // 1 on the NT family (GetVersion's high bit clear) from Windows 2000 on.
   virtual int IsWindows2000OrLater() { return 1; }
+  // 1 where a folder's rights may refuse this process what the file system
+  // allows (Windows 2000 and later); 0 in a world without rights.
+  virtual int RightsMayRefuse() { return 0; }
   virtual unsigned ProcessId() { return 0; }  // GetCurrentProcessId
   // GetTempPathA: the user's temp folder, ending in a backslash; its length, 0 when none.
   virtual int GetUserTempFolder(char* out, int size) { return 0; }

@@ -63,6 +63,7 @@ class WindowsProcesses : public Processes {
     DWORD version = GetVersion();
     return !(version & 0x80000000u) && (version & 0xFF) >= 5;
   }
+  int RightsMayRefuse() override { return IsWindows2000OrLater(); }
   unsigned ProcessId() override { return GetCurrentProcessId(); }
   int GetUserTempFolder(char* out, int size) override {
     DWORD n = GetTempPathA(size, out);

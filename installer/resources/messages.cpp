@@ -74,3 +74,13 @@ const char kMsgTempCopyNotOurs[] = "一時フォルダのファイル\"%s\"を�
 // Staying inside the installation
 const char kMsgDestinationOutside[] = "コピー先フォルダ\"%s\"はインストール先の外を指しています。";
 const char kMsgRecordCannotWrite[] = "インストール情報をレジストリに書き込めません。";
+
+// Today's Windows: the installed-programs entry and the uninstaller beside the game
+const char kMsgFolderNotWritable[] = "フォルダ\"%s\"には書き込めません。別のフォルダを選んでください。";
+const char kMsgUninstallerCannotCopy[] =
+    "アンインストーラーのファイル\"%s\"をコピーできません。アンインストールはディスクから行ってください。";
+const char kMsgEntryCannotWrite[] =
+    "プログラムの一覧に登録できません。アンインストールはディスクから行ってください。";
+const char kMsgNotThisUsersInstallation[] =
+    "\"%s\"のインストールは、このユーザーのインストール情報にありません。何も削除していません。"
+    "インストールしたユーザーで実行してください。";

@@ -86,3 +86,9 @@ extern const char kMsgTempCopyNotOurs[];    // %s: the copy path in the temp fol
 // Staying inside the installation
 extern const char kMsgDestinationOutside[];  // %s: the copy statement's destination as written
 extern const char kMsgRecordCannotWrite[];
+
+// Today's Windows: the installed-programs entry and the uninstaller beside the game
+extern const char kMsgFolderNotWritable[];     // %s: the folder
+extern const char kMsgUninstallerCannotCopy[]; // %s: the file
+extern const char kMsgEntryCannotWrite[];
+extern const char kMsgNotThisUsersInstallation[];  // %s: the uninstaller's installation folder

@@ -10,6 +10,7 @@
 #include "installer_state.h"
 #include "messages.h"
 #include "processes.h"
+#include "programs_entry.h"
 #include "report_fatal.h"
 #include "resources.h"
 #include "uninstall.h"
@@ -68,10 +69,16 @@ void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)
   if (PathExists(program) && Ui().MessageBox(dialog, kMsgAskDirectX, kTitleDirectXConfirm, kMbYesNo) == kIdYes) {
     ProgramStart start = {program, 0, 0, kCreateDefaultErrorMode | kNormalPriorityClass, folder};
     StartedProgram started;
+    void* elevated;
     if (System().StartProgram(start, &started)) {
       System().WaitForProgram(started.process);
       System().CloseHandle(started.thread);
       System().CloseHandle(started.process);
+    } else if (System().StartNeedsElevation() && System().StartProgramElevated(program, folder, &elevated)) {
+      // Vista and later: the set-up asks for administrator rights, which
+      // only a start through the shell lets Windows ask the user for.
+      System().WaitForProgram(elevated);
+      System().CloseHandle(elevated);
     }
   }
   view.SetButtonStates(1);
@@ -116,17 +123,85 @@ int RunGameButton(MainDialogView& view, WindowHandle dialog) {
   return 0;
 }
 
-void UninstallButton(MainDialogView& view, WindowHandle dialog) {
+int UninstallRoad(WindowHandle owner) {
   char question[kPathSize + 128];
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
-  if (Ui().MessageBox(dialog, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return;
+  if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
+  // The entry goes with the record: it would start an uninstall of nothing.
   if (UninstallGame()) {
-    Ui().MessageBox(dialog, kMsgUninstalled, kTitleUninstallDone, kMbOk);
+    DeleteProgramsEntry();
+    Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
-    if (Ui().MessageBox(dialog, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return;
+    if (Ui().MessageBox(owner, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
     DeleteInstallRecord();
+    DeleteProgramsEntry();
   }
-  view.SetButtonStates(0);
+  return 1;
+}
+
+void UninstallButton(MainDialogView& view, WindowHandle dialog) {
+  if (UninstallRoad(dialog)) view.SetButtonStates(0);
+}
+
+// Length of path up to and with the backslash before its last part.
+static int ParentFolderLength(const char* path) {
+  int last = 0, before = 0;
+  for (const char* p = path; *p; p += CharacterLength(p))
+    if (*p == '\\') {
+      before = last;
+      last = (int)(p - path) + 1;
+    }
+  return before;
+}
+
+static int SameFolder(const char* a, const char* b) {
+  // Windows compares file names without regard to ASCII case; trail bytes
+  // are compared as they are.
+  for (;;) {
+    int n = CharacterLength(a);
+    if (n != CharacterLength(b)) return 0;
+    if (n == 2) {
+      if (a[0] != b[0] || a[1] != b[1]) return 0;
+    } else {
+      char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a, y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
+      if (x != y) return 0;
+      if (x == 0) return 1;
+    }
+    a += n;
+    b += n;
+  }
+}
+
+int RunListUninstaller() {
+  ReadInstallSettings();
+  BuildRecordKeyPaths();
+  // SourcePath is "<game folder>uninst\installer.exe". Only the installation
+  // this uninstaller belongs to, recorded for the user it runs as, is
+  // removed: started as another account (an administrator's password typed
+  // for a standard user), this user's record names another folder or none.
+  char ownFolder[kPathSize];
+  int length = ParentFolderLength(SourcePath);
+  memcpy(ownFolder, SourcePath, length);
+  ownFolder[length] = 0;
+  char recorded[kPathSize];
+  if (length == 0 || !ReadRecordValue(recorded, RecordKeyPath, "gamedir", sizeof recorded) ||
+      !SameFolder(recorded, ownFolder)) {
+    char text[kPathSize + 256];
+    snprintf(text, sizeof text, kMsgNotThisUsersInstallation, ownFolder);
+    Ui().MessageBox(0, text, kTitleUninstallFailed, kMbOk);
+    return 0;
+  }
+  // The current folder is the uninstaller's, which the uninstall removes.
+  char self[kPathSize];
+  int n = System().GetModulePath(self, sizeof self);
+  if (n > 0 && n < kPathSize) {
+    int folder = 0;
+    for (const char* p = self; *p; p += CharacterLength(p))
+      if (*p == '\\') folder = (int)(p - self) + 1;
+    self[folder] = 0;
+    System().SetCurrentFolder(self);
+  }
+  return UninstallRoad(0);
 }
 
 static int g_commandRunning;

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "code_page.h"
 #include "file_system.h"
 #include "installer_state.h"
 #include "messages.h"
@@ -79,7 +80,18 @@ static int CopyInto(const char* folder, const char* modulePath, char* copyPath) 
   return copied;
 }
 
-static int Relaunch() {
+// What follows the uninstall argument and its blank; 0 when the argument
+// does not begin with it.
+static const char* AfterUninstallArgument(const char* argument) {
+  size_t n = strlen(kUninstallArgument);
+  if (strncmp(argument, kUninstallArgument, n) != 0 || (argument[n] != 0 && argument[n] != ' ')) return 0;
+  return argument + n + (argument[n] == ' ');
+}
+
+// forUninstall: started by the installed-programs list. The copy is then
+// told so, and starts in the uninstaller's folder, whose control files it
+// reads, whatever folder the list started this process in.
+static int Relaunch(int forUninstall) {
   // A running copy keeps its file, and what lies there is started for
   // nothing: that copy itself refuses a second one.
   if (System().MutexExists(kMutexName)) {
@@ -112,15 +124,25 @@ static int Relaunch() {
     return Refuse(kMsgTempCopyNotOurs, copyPath);
   // The copy path is quoted so a Windows folder with blanks still leaves the
   // module path, and only it, as the copy's argument.
-  char commandLine[2 * kPathSize + 4];
-  snprintf(commandLine, sizeof commandLine, "\"%s\" %s", copyPath, modulePath);
-  ProgramStart start = {copyPath, commandLine, 1, 0, 0};
+  char commandLine[2 * kPathSize + 32];
+  snprintf(commandLine, sizeof commandLine, "\"%s\" %s%s%s", copyPath, forUninstall ? kUninstallArgument : "",
+           forUninstall ? " " : "", modulePath);
+  char moduleFolder[kPathSize];
+  memcpy(moduleFolder, modulePath, sizeof moduleFolder);
+  char* lastSeparator = 0;
+  for (char* p = moduleFolder; *p; p += CharacterLength(p))
+    if (*p == '\\') lastSeparator = p;
+  if (lastSeparator) lastSeparator[1] = 0;
+  ProgramStart start = {copyPath, commandLine, 1, 0, forUninstall && lastSeparator ? moduleFolder : 0};
   StartedProgram started;
   if (System().StartProgram(start, &started)) System().ExitNow(0);
   return 0;
 }
 
-static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDialog)()) {
+static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDialog)(), int (*runUninstaller)()) {
+  // The list's uninstaller, relaunched: the rest is its own path.
+  const char* uninstallerPath = runUninstaller ? AfterUninstallArgument(argument) : 0;
+  if (uninstallerPath) argument = uninstallerPath;
   if (strlen(argument) >= sizeof SourcePath) {
     Ui().MessageBox(0, kMsgArgumentTooLong, kTitleStartError, kMbOk);
     return 0;
@@ -138,12 +160,18 @@ static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDia
     Ui().MessageBox(0, kMsgTwoAtOnce, kTitleStartError, kMbOk);
     return 0;
   }
-  openMainDialog();
+  if (uninstallerPath)
+    runUninstaller();
+  else
+    openMainDialog();
   return 0;
 }
 
-int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)()) {
+int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)(), int (*runUninstaller)()) {
   EmptyShortcutTable();
-  if (argument[0] == 0) return Relaunch();
-  return RunCopy(argument, guard, openMainDialog);
+  if (argument[0] == 0) return Relaunch(0);
+  // Exactly the list's argument: relaunched as from the disc, so that the
+  // uninstall can delete this very file.
+  if (runUninstaller && strcmp(argument, kUninstallArgument) == 0) return Relaunch(1);
+  return RunCopy(argument, guard, openMainDialog, runUninstaller);
 }

@@ -25,6 +25,12 @@ const char kMakerMenu[] = "C:\\Users\\u\\Start Menu\\Programs\\星詠み工房";
 const char kFolder[] = "C:\\Games\\AsagiNoKioku\\";
 const char kExe[] = "C:\\Games\\AsagiNoKioku\\asagi.exe";
 const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
+const char kUninstaller[] = "C:\\Games\\AsagiNoKioku\\uninst\\";
+const char kEntryKey[] = "software\\microsoft\\windows\\currentversion\\uninstall\\hoshiyomi_asaginokioku";
+// The record's four values, then the installed-programs entry's nine.
+const std::vector<std::string> kWrittenInOrder = {
+    "instdrv", "exepath", "instopt", "gamedir", "DisplayName", "UninstallString", "DisplayIcon", "Publisher",
+    "InstallLocation", "InstallDate", "EstimatedSize", "NoModify", "NoRepair"};
 
 std::string Fmt(const char* format, const std::string& text) {
   char out[2048];
@@ -71,6 +77,11 @@ struct InstallGameTest : InstallFixture {
       platform.files.AddFolder(f);
     platform.files.AddFile("D:\\setup\\game\\scenario.txt", "scenario");
     platform.files.AddFile("D:\\setup\\manual\\readme.txt", "readme");
+    // This program and the control file it read, for the uninstaller beside the game.
+    platform.system.modulePath = "C:\\WINDOWS\\temp\\installer.exe";
+    for (const char* f : {"C:\\WINDOWS", "C:\\WINDOWS\\temp"}) platform.files.AddFolder(f);
+    platform.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", "MZ installer");
+    platform.files.AddFile("install.txt", "caption \"浅葱の記憶\"");
     SetShortcuts("");
     WriteRecordValue(kPrograms, kShellFolders, "Programs");
     store.written.clear();
@@ -109,6 +120,9 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
       "C:\\Games\\AsagiNoKioku\\scenario.txt",
       ":C:\\Games\\AsagiNoKioku\\manual\\",
       "C:\\Games\\AsagiNoKioku\\manual\\readme.txt",
+      std::string(":") + kUninstaller,
+      std::string(kUninstaller) + "installer.exe",
+      std::string(kUninstaller) + "install.txt",
       ">浅葱の記憶",
       "?software\\Hoshiyomi\\AsagiNoKioku",
       std::string(":") + kGameMenu,
@@ -126,7 +140,7 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   EXPECT_EQ(links.made[1].target, "C:\\Games\\AsagiNoKioku\\\\manual\\readme.txt");
   for (const auto& m : links.made) EXPECT_EQ(m.workingFolder, kFolder);
 
-  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
+  EXPECT_EQ(store.written, kWrittenInOrder);
   EXPECT_EQ(store.logAtFirstWrite, platform.files.FileBytes(InstallLogPath)) << "the record comes after the log";
   EXPECT_EQ(Record("instdrv"), "D:\\");
   EXPECT_EQ(Record("exepath"), kExe);
@@ -202,7 +216,7 @@ TEST_F(InstallGameTest, WithoutAProgramsFolderTheInstallationHasNoStartMenuEntri
   EXPECT_EQ(Completion(), (Lines{">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"}));
   EXPECT_TRUE(links.made.empty());
   EXPECT_FALSE(platform.files.HasFolder(kMakerMenu));
-  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
+  EXPECT_EQ(store.written, kWrittenInOrder);
   EXPECT_EQ(Record("exepath"), kExe);
 }
 
@@ -290,10 +304,12 @@ namespace {
 TEST_F(InstallGameTest, ARecordThatCannotBeWrittenIsToldAndTheInstallationStands) {
   store.failSetValue = true;
   EXPECT_EQ(InstallGame(), 1);
-  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
-  ASSERT_EQ(platform.ui.shown.size(), 2u);
+  EXPECT_EQ(store.written, kWrittenInOrder);
+  ASSERT_EQ(platform.ui.shown.size(), 3u);
   EXPECT_EQ(platform.ui.shown[1].text, "インストール情報をレジストリに書き込めません。");
   EXPECT_EQ(platform.ui.shown[1].title, kTitleInstallError);
+  EXPECT_EQ(platform.ui.shown[2].text, "プログラムの一覧に登録できません。アンインストールはディスクから行ってください。");
+  EXPECT_EQ(platform.ui.shown[2].title, kTitleInstallError);
   EXPECT_EQ(Completion().size(), 5u);
 }
 

@@ -59,6 +59,8 @@ class FakeProcesses : public Processes {
   bool needsElevation = false;  // StartProgram fails as for a program that asks for rights
   std::vector<std::string> startedElevated;  // "program|folder"
   int IsWindows2000OrLater() override { return windows2000OrLater; }
+  bool rightsMayRefuse = false;  // Windows 2000 or later where a folder's rights matter
+  int RightsMayRefuse() override { return rightsMayRefuse; }
   unsigned ProcessId() override { return processId; }
   int GetUserTempFolder(char* out, int size) override;
   int GetUserProgramsFolder(char* out, int size) override;

@@ -141,7 +141,8 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   const std::string menu = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\星詠みソフト";
   EXPECT_EQ(plan.log, (std::vector<std::string>{
                      game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
-                     game + "movie\\opening.dat", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
+                     game + "movie\\opening.dat", ":" + game + "uninst\\", game + "uninst\\installer.exe",
+                     game + "uninst\\install.txt", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
                      ":" + menu + "\\浅葱の記憶", ":" + menu, menu + "\\浅葱の記憶\\AsagiNoKioku.lnk",
                      menu + "\\浅葱の記憶\\シナリオを読む.lnk"}));
   ASSERT_EQ(plan.prompts.size(), 1u);
