@@ -147,6 +147,30 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   EXPECT_EQ(Record("instopt"), "0");
   EXPECT_EQ(Record("gamedir"), kFolder);
   EXPECT_TRUE(platform.ui.shown.size() == 1u && platform.ui.shown[0].title == kTitleCreateFolderConfirm);
+
+  // The uninstaller beside the game, and the entry that starts it.
+  EXPECT_EQ(platform.files.FileBytes(std::string(kUninstaller) + "installer.exe"), "MZ installer");
+  EXPECT_EQ(platform.files.FileBytes(std::string(kUninstaller) + "install.txt"), "");
+  auto& entry = store.keys[kEntryKey].values;
+  EXPECT_EQ(entry["uninstallstring"].bytes,
+            std::string("\"") + kUninstaller + "installer.exe\" /uninstall" + std::string(1, '\0'));
+  EXPECT_EQ(entry["displayicon"].bytes, std::string(kExe) + ",0" + std::string(1, '\0'));
+  EXPECT_EQ(entry["installlocation"].bytes, std::string(kFolder) + std::string(1, '\0'));
+  EXPECT_EQ(entry["displayname"].bytes, std::string("浅葱の記憶") + std::string(1, '\0'));
+  EXPECT_EQ(entry["publisher"].bytes, std::string("星詠み工房") + std::string(1, '\0'));
+  EXPECT_EQ(entry["installdate"].bytes, std::string("20270102") + std::string(1, '\0'));
+  // scenario.txt, readme.txt and the uninstaller: 8 + 6 + 12 bytes, one KiB begun.
+  EXPECT_EQ(entry["estimatedsize"].bytes, std::string("\x01\0\0\0", 4));
+}
+
+TEST_F(InstallGameTest, AnUninstallerThatCannotBeCopiedIsToldAndLeavesNoEntry) {
+  platform.files.Remove("C:\\WINDOWS\\temp\\installer.exe");
+  EXPECT_EQ(InstallGame(), 1);
+  ASSERT_EQ(platform.ui.shown.size(), 2u);
+  EXPECT_EQ(platform.ui.shown[1].text, Fmt(kMsgUninstallerCannotCopy, std::string(kUninstaller) + "installer.exe"));
+  EXPECT_EQ(Record("gamedir"), kFolder);
+  EXPECT_FALSE(store.HasKey(kEntryKey));
+  EXPECT_EQ(Completion().size(), 5u);
 }
 
 TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {

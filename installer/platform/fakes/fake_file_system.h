@@ -23,6 +23,7 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, int> readErrorAt;  // Read fails once this many bytes were read
   long long diskSpace = -1;            // bytes that may still be written; -1: no limit
   bool failCreateFolder = false;
+  std::set<std::string> unwritable;    // folded folders whose rights let no folder be created in them
   std::set<std::string> heldOpen;      // another process has it open: CopyFileOver onto it fails
 
   int openStreams() const { return open_; }
