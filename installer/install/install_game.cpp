@@ -160,6 +160,21 @@ static void WriteEntry(const char* uninstaller) {
   if (!WriteProgramsEntry(entry)) Ui().MessageBox(MainDialogWindow, kMsgEntryCannotWrite, kTitleInstallError, kMbOk);
 }
 
+void KeepUninstaller() {
+  char gameFolder[kPathSize], program[kPathSize], log[kPathSize];
+  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", kPathSize) ||
+      snprintf(program, sizeof program, "%s%s\\installer.exe", gameFolder, kUninstallerFolder) >= kPathSize ||
+      snprintf(log, sizeof log, "%sinstlog.txt", gameFolder) >= kPathSize || PathExists(program) || !PathExists(log))
+    return;
+  char folder[kPathSize];
+  memcpy(folder, InstallFolder, sizeof folder);
+  memcpy(InstallFolder, gameFolder, sizeof InstallFolder);
+  memcpy(InstallLogPath, log, sizeof InstallLogPath);
+  char uninstaller[kPathSize];
+  CopyUninstaller(uninstaller);
+  memcpy(InstallFolder, folder, sizeof InstallFolder);
+}
+
 int InstallGame() {
   // Shortcuts of an earlier installation in this run are not this one's.
   EmptyShortcutTable();

@@ -5,6 +5,7 @@
 
 #include "code_page.h"
 #include "file_system.h"
+#include "install_game.h"
 #include "install_record.h"
 #include "install_settings.h"
 #include "installer_state.h"
@@ -132,6 +133,7 @@ int UninstallRoad(WindowHandle owner) {
     DeleteProgramsEntry();
     Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
+    KeepUninstaller();
     if (Ui().MessageBox(owner, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
     DeleteInstallRecord();
     DeleteProgramsEntry();

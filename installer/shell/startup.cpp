@@ -122,6 +122,9 @@ static int Relaunch(int forUninstall) {
   OpenStream self(modulePath, kOpenRead);
   if (!copy.get() || !self.get() || !SameBytes(copy.get(), self.get()))
     return Refuse(kMsgTempCopyNotOurs, copyPath);
+  // The copy inherits the handles: one on this program's file would keep
+  // the uninstall from deleting it.
+  self.Close();
   // The copy path is quoted so a Windows folder with blanks still leaves the
   // module path, and only it, as the copy's argument.
   char commandLine[2 * kPathSize + 32];
