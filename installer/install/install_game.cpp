@@ -7,6 +7,7 @@
 #include "file_system.h"
 #include "install_log.h"
 #include "install_record.h"
+#include "log_line_check.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
@@ -162,7 +163,8 @@ static void WriteEntry(const char* uninstaller) {
 
 void KeepUninstaller() {
   char gameFolder[kPathSize], program[kPathSize], log[kPathSize];
-  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", kPathSize) ||
+  // Only where the uninstall itself would act: never a relative folder.
+  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", kPathSize) || !IsAbsoluteLocalFolder(gameFolder) ||
       snprintf(program, sizeof program, "%s%s\\installer.exe", gameFolder, kUninstallerFolder) >= kPathSize ||
       snprintf(log, sizeof log, "%sinstlog.txt", gameFolder) >= kPathSize || PathExists(program) || !PathExists(log))
     return;

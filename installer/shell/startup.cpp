@@ -105,9 +105,10 @@ static int Relaunch(int forUninstall) {
   char tempFolder[kPathSize];
   if (!PrepareTempFolder(tempFolder)) return 0;
   char copyPath[kPathSize];
-  if (!CopyInto(tempFolder, modulePath, copyPath)) {
-    // A user without rights there (Vista and later unelevated, a limited
-    // account) runs the copy from the user's own temp folder instead.
+  if (!CopyInto(tempFolder, modulePath, copyPath) && !PathExists(copyPath)) {
+    // A user who may not create files there (Vista and later unelevated, a
+    // limited account) runs the copy from the user's own temp folder. A file
+    // that lies there keeps its rules: only this program is started.
     char userTemp[kPathSize];
     int length = System().GetUserTempFolder(userTemp, sizeof userTemp);
     char userCopy[kPathSize];

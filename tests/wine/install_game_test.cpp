@@ -137,7 +137,7 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   }
 
   std::vector<std::string> log = Lines(ReadFileBytes(folder + "instlog.txt"));
-  ASSERT_EQ(log.size(), 12u);
+  ASSERT_EQ(log.size(), 16u);
   // The copy's lines: the folder's files in the order the listing gave them.
   std::vector<std::string> gameFiles(log.begin(), log.begin() + 4);
   std::sort(gameFiles.begin(), gameFiles.end());
@@ -147,6 +147,10 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   EXPECT_EQ(rest, (std::vector<std::string>{
                       ":" + folder + "movie\\",
                       folder + "movie\\opening.dat",
+                      ":" + folder + "uninst\\",
+                      folder + "uninst\\installer.exe",
+                      folder + "uninst\\install.txt",
+                      folder + "uninst\\installer.bmp",
                       ">浅葱の記憶",
                       "?software\\Hoshiyomi\\AsagiNoKioku",
                       ":" + menu,

@@ -238,16 +238,19 @@ TEST_F(StartupTest, GuardReleasesItsMutexWhenDestroyed) {
   InstanceGuard unused;  // never taken: nothing to release
 }
 
-// Where the Windows temp folder's copy cannot be written (another user's
-// file there, Vista and later unelevated), the user's own temp folder.
-TEST_F(StartupTest, ACopyThatCannotBeWrittenInTheWindowsTempFolderGoesToTheUsersOwn) {
+// Where no copy can be created in the Windows temp folder (Vista and later
+// unelevated), the user's own temp folder; a file lying there keeps the
+// rules of a foreign copy.
+TEST_F(StartupTest, ACopyThatCannotBeCreatedInTheWindowsTempFolderGoesToTheUsersOwn) {
   const struct {
     const char* what;
-    const char* userTemp;  // "": none
-    const char* started;   // 0: refused as a foreign copy
+    const char* lyingThere;  // at the Windows temp folder's copy path; 0: nothing
+    const char* userTemp;    // "": none
+    const char* started;     // 0: refused
   } cases[] = {
-      {"the user's temp folder", "C:\\Users\\u\\Temp\\", "C:\\Users\\u\\Temp\\installer.exe"},
-      {"no user temp folder: the rules for a foreign copy", "", 0},
+      {"the user's temp folder", 0, "C:\\Users\\u\\Temp\\", "C:\\Users\\u\\Temp\\installer.exe"},
+      {"no user temp folder", 0, "", 0},
+      {"another user's file there: refused as before", "MZ another user's", "C:\\Users\\u\\Temp\\", 0},
   };
   for (const auto& c : cases) {
     FakePlatform p;
@@ -255,19 +258,19 @@ TEST_F(StartupTest, ACopyThatCannotBeWrittenInTheWindowsTempFolderGoesToTheUsers
     for (const char* f : {"C:\\WINDOWS", "C:\\WINDOWS\\temp", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Temp", "D:\\setup"})
       p.files.AddFolder(f);
     p.files.AddFile("D:\\setup\\installer.exe", "MZ disc");
-    p.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", "MZ another user's");
+    if (c.lyingThere) p.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", c.lyingThere);
     p.files.heldOpen.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\installer.exe"));
     p.system.userTempFolder = c.userTemp;
     bool ended = p.Ends([&] { RunInstaller("", &guard, OpenDialogStub); });
     EXPECT_EQ(ended, c.started != 0) << c.what;
-    EXPECT_EQ(p.files.FileBytes("C:\\WINDOWS\\temp\\installer.exe"), "MZ another user's") << c.what;
+    EXPECT_EQ(p.files.HasFile("C:\\WINDOWS\\temp\\installer.exe"), c.lyingThere != 0) << c.what;
     if (c.started) {
       ASSERT_EQ(p.system.started.size(), 1u) << c.what;
       EXPECT_EQ(p.system.started[0].application, c.started) << c.what;
       EXPECT_EQ(p.files.FileBytes(c.started), "MZ disc") << c.what;
     } else {
       EXPECT_TRUE(p.system.started.empty()) << c.what;
-      ASSERT_EQ(p.ui.shown.size(), 1u) << c.what;
+      EXPECT_EQ(p.ui.shown.size(), c.lyingThere ? 1u : 0u) << c.what;
     }
   }
 }
