@@ -182,6 +182,7 @@ TEST_F(ProgramsEntryUnderWine, TheDiscsUninstallRemovesTheEntryToo) {
 // Run with "Program Files" and the Windows temp folder mounted read-only:
 // as a standard user on Vista and later sees them.
 TEST_F(ProgramsEntryUnderWine, WithoutRightsToProgramFilesTheGameGoesToTheUsersFolder) {
+  if (GetVersion() & 0x80000000u) GTEST_SKIP() << "Windows 98 and ME have no rights on folders";
   if (!getenv("DEXO_WINE_READ_ONLY_DONE")) GTEST_SKIP() << "Program Files could not be made read-only here";
   ASSERT_TRUE(CopyFileA(WindowsPath(DEXO_GAME_EXE).c_str(), "D:\\game\\asagi.exe", FALSE));
   OpenMainDialog();
