@@ -47,6 +47,8 @@ class Processes {
   // allows (Windows 2000 and later); 0 in a world without rights.
   virtual int RightsMayRefuse() { return 0; }
   virtual unsigned ProcessId() { return 0; }  // GetCurrentProcessId
+  // GetCurrentDirectoryA; its length, 0 when unknown.
+  virtual int GetCurrentFolder(char* out, int size) { return 0; }
   // GetTempPathA: the user's temp folder, ending in a backslash; its length, 0 when none.
   virtual int GetUserTempFolder(char* out, int size) { return 0; }
   // The per-user programs folder (FOLDERID_UserProgramFiles on Windows 7 and

@@ -65,6 +65,10 @@ class WindowsProcesses : public Processes {
   }
   int RightsMayRefuse() override { return IsWindows2000OrLater(); }
   unsigned ProcessId() override { return GetCurrentProcessId(); }
+  int GetCurrentFolder(char* out, int size) override {
+    DWORD n = GetCurrentDirectoryA(size, out);
+    return n > 0 && (int)n < size ? (int)n : 0;
+  }
   int GetUserTempFolder(char* out, int size) override {
     DWORD n = GetTempPathA(size, out);
     return n > 0 && (int)n < size ? (int)n : 0;

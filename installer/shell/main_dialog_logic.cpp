@@ -124,10 +124,55 @@ int RunGameButton(MainDialogView& view, WindowHandle dialog) {
   return 0;
 }
 
+static int SameFolder(const char* a, const char* b) {
+  // Windows compares file names without regard to ASCII case; trail bytes
+  // are compared as they are.
+  for (;;) {
+    int n = CharacterLength(a);
+    if (n != CharacterLength(b)) return 0;
+    if (n == 2) {
+      if (a[0] != b[0] || a[1] != b[1]) return 0;
+    } else {
+      char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a, y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
+      if (x != y) return 0;
+      if (x == 0) return 1;
+    }
+    a += n;
+    b += n;
+  }
+}
+
+// Length of path up to and with its last backslash.
+static int FolderPartLength(const char* path) {
+  int folder = 0;
+  for (const char* p = path; *p; p += CharacterLength(p))
+    if (*p == '\\') folder = (int)(p - path) + 1;
+  return folder;
+}
+
+// A process's current folder cannot be removed: one inside the installation
+// (the uninstaller beside the game, started by hand) becomes this program's
+// own folder, the temp folder, for the uninstall.
+static void LeaveTheInstallation() {
+  char current[kPathSize], gameFolder[kPathSize], self[kPathSize];
+  int n = System().GetCurrentFolder(current, sizeof current);
+  if (n <= 0 || n + 2 > kPathSize || !ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) return;
+  if (FolderPartLength(current) != n) strcat(current, "\\");
+  size_t length = strlen(gameFolder);
+  if (strlen(current) < length) return;
+  current[length] = 0;
+  if (!SameFolder(current, gameFolder)) return;
+  int m = System().GetModulePath(self, sizeof self);
+  if (m <= 0 || m >= kPathSize) return;
+  self[FolderPartLength(self)] = 0;
+  System().SetCurrentFolder(self);
+}
+
 int UninstallRoad(WindowHandle owner) {
   char question[kPathSize + 128];
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
   if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
+  LeaveTheInstallation();
   // The entry goes with the record: it would start an uninstall of nothing.
   if (UninstallGame()) {
     DeleteProgramsEntry();
@@ -156,24 +201,6 @@ static int ParentFolderLength(const char* path) {
   return before;
 }
 
-static int SameFolder(const char* a, const char* b) {
-  // Windows compares file names without regard to ASCII case; trail bytes
-  // are compared as they are.
-  for (;;) {
-    int n = CharacterLength(a);
-    if (n != CharacterLength(b)) return 0;
-    if (n == 2) {
-      if (a[0] != b[0] || a[1] != b[1]) return 0;
-    } else {
-      char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a, y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
-      if (x != y) return 0;
-      if (x == 0) return 1;
-    }
-    a += n;
-    b += n;
-  }
-}
-
 int RunListUninstaller() {
   ReadInstallSettings();
   BuildRecordKeyPaths();
@@ -197,10 +224,7 @@ int RunListUninstaller() {
   char self[kPathSize];
   int n = System().GetModulePath(self, sizeof self);
   if (n > 0 && n < kPathSize) {
-    int folder = 0;
-    for (const char* p = self; *p; p += CharacterLength(p))
-      if (*p == '\\') folder = (int)(p - self) + 1;
-    self[folder] = 0;
+    self[FolderPartLength(self)] = 0;
     System().SetCurrentFolder(self);
   }
   return UninstallRoad(0);

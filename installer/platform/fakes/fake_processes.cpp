@@ -19,6 +19,7 @@ void FakeProcesses::Pause(int) {
   if (onPause) onPause(this);
 }
 
+int FakeProcesses::GetCurrentFolder(char* out, int size) { return CopyOut(currentFolder, out, size); }
 int FakeProcesses::GetUserTempFolder(char* out, int size) { return CopyOut(userTempFolder, out, size); }
 int FakeProcesses::GetUserProgramsFolder(char* out, int size) { return CopyOut(userProgramsFolder, out, size); }
 void FakeProcesses::GetToday(char* out) { memcpy(out, today.c_str(), 9); }

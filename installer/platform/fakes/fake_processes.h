@@ -62,6 +62,7 @@ class FakeProcesses : public Processes {
   bool rightsMayRefuse = false;  // Windows 2000 or later where a folder's rights matter
   int RightsMayRefuse() override { return rightsMayRefuse; }
   unsigned ProcessId() override { return processId; }
+  int GetCurrentFolder(char* out, int size) override;
   int GetUserTempFolder(char* out, int size) override;
   int GetUserProgramsFolder(char* out, int size) override;
   void GetToday(char* out) override;

@@ -434,4 +434,29 @@ TEST_F(MainDialogTest, TheListsUninstallerRemovesOnlyItsOwnInstallation) {
   }
 }
 
+// A current folder inside the installation (the uninstaller beside the game
+// started by hand) would keep its folder from being removed.
+TEST_F(MainDialogTest, TheUninstallLeavesACurrentFolderInsideTheInstallation) {
+  const struct {
+    const char* current;
+    const char* after;
+  } cases[] = {
+      {"C:\\G\\uninst", "C:\\WINDOWS\\temp\\"},
+      {"c:\\g\\", "C:\\WINDOWS\\temp\\"},
+      {"D:\\", "D:\\"},        // the disc's: unchanged
+      {"C:\\Games", "C:\\Games"},  // shares only the front of the name
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    p.system.modulePath = "C:\\WINDOWS\\temp\\installer.exe";
+    p.system.currentFolder = c.current;
+    p.files.AddFolder("C:\\G");
+    p.files.AddFile("C:\\G\\instlog.txt", "");
+    ASSERT_TRUE(WriteRecordValue("C:\\G\\", RecordKeyPath, "gamedir"));
+    p.ui.answers = {kIdYes, kIdOk};
+    EXPECT_EQ(UninstallRoad(kDialog), 1) << c.current;
+    EXPECT_EQ(p.system.currentFolder, c.after) << c.current;
+  }
+}
+
 }  // namespace
