@@ -104,7 +104,8 @@ static int CopyUninstaller(char* uninstaller) {
     char line[kPathSize + 1];
     snprintf(line, sizeof line, ":%s", folder);
     AppendInstallLog(InstallLogPath, line);
-    Files().CreateFolder(folder);
+    // Through CreatePath, so that a run broken off takes it away again.
+    CreatePath(folder);
   }
   if (!CopyLogged(self, program)) {
     Tell(kMsgUninstallerCannotCopy, program);
