@@ -8,6 +8,7 @@
 #include "install_log.h"
 #include "install_record.h"
 #include "log_line_check.h"
+#include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
@@ -199,6 +200,7 @@ int InstallGame() {
   recorded &= WriteRecordValue(GameExePath, RecordKeyPath, "exepath");
   recorded &= WriteRecordValue(ChosenOption, RecordKeyPath, "instopt");
   recorded &= WriteRecordValue(InstallFolder, RecordKeyPath, "gamedir");
+  EndInstallRun();
   // The files are installed and logged all the same.
   if (!recorded) Ui().MessageBox(MainDialogWindow, kMsgRecordCannotWrite, kTitleInstallError, kMbOk);
   if (hasUninstaller) WriteEntry(uninstaller);

@@ -138,11 +138,12 @@ TEST_F(OneInstallation, BothDialogsTakeNoInputWhileItRunsAndPostedCommandsStartN
   std::sort(copied.begin(), copied.end());
   const std::string folder = kFolder;
   // With the uninstaller beside the game: this program and the control files.
-  EXPECT_EQ(copied, (std::vector<std::string>{":" + folder + "movie\\", ":" + folder + "uninst\\", folder + "asagi.exe",
-                                              folder + "large.dat", folder + "movie\\opening.dat",
-                                              folder + "scenario.txt", folder + "scene.txt",
-                                              folder + "uninst\\install.txt", folder + "uninst\\installer.bmp",
-                                              folder + "uninst\\installer.exe", folder + "voice.dat"}));
+  EXPECT_EQ(copied, (std::vector<std::string>{":C:\\Games\\", ":" + folder, ":" + folder + "movie\\",
+                                              ":" + folder + "uninst\\", folder + "asagi.exe", folder + "large.dat",
+                                              folder + "movie\\opening.dat", folder + "scenario.txt",
+                                              folder + "scene.txt", folder + "uninst\\install.txt",
+                                              folder + "uninst\\installer.bmp", folder + "uninst\\installer.exe",
+                                              folder + "voice.dat"}));
   EXPECT_EQ(ReadFileBytes(large).size(), kLargeFileSize);
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 

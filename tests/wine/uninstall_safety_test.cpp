@@ -37,7 +37,7 @@ TEST_F(UninstallUnderWine, NothingOfTheInstallationStaysButAFileTheUserMade) {
   UninstallDone();
   EXPECT_FALSE(Exists(kFolder));
   EXPECT_FALSE(Exists(makerMenu));
-  EXPECT_TRUE(Exists("C:\\Games"));  // made before the log, not the installation's
+  EXPECT_FALSE(Exists("C:\\Games"));  // made by the installation's Start, and logged
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
 
   // A save file of the user's, two folders down: its folder chain stays.
@@ -104,10 +104,12 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   EXPECT_FALSE(Exists(readOnly));
   EXPECT_FALSE(Exists(std::string(kFolder) + "asagi.exe"));
   EXPECT_FALSE(Exists(makerMenu));
-  // The uninstaller beside the game went with the rest and is put back, so
+  // The folders Start made still stand around the file, and stay logged;
+  // the uninstaller beside the game went with the rest and is put back, so
   // that the installed-programs entry can finish the job.
   const std::string uninstaller = std::string(kFolder) + "uninst\\";
-  EXPECT_EQ(ReadFileBytes(kLog), held + "\r\n>浅葱の記憶\r\n?software\\Hoshiyomi\\AsagiNoKioku\r\n:" + uninstaller +
+  EXPECT_EQ(ReadFileBytes(kLog), std::string(":") + kFolder + "\r\n:C:\\Games\\\r\n" + held +
+                                     "\r\n>浅葱の記憶\r\n?software\\Hoshiyomi\\AsagiNoKioku\r\n:" + uninstaller +
                                      "\r\n" + uninstaller + "installer.exe\r\n" + uninstaller + "install.txt\r\n" +
                                      uninstaller + "installer.bmp\r\n");
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
