@@ -7,6 +7,7 @@
 #include "file_system.h"
 #include "install_game.h"
 #include "install_record.h"
+#include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
@@ -124,23 +125,8 @@ int RunGameButton(MainDialogView& view, WindowHandle dialog) {
   return 0;
 }
 
-static int SameFolder(const char* a, const char* b) {
-  // Windows compares file names without regard to ASCII case; trail bytes
-  // are compared as they are.
-  for (;;) {
-    int n = CharacterLength(a);
-    if (n != CharacterLength(b)) return 0;
-    if (n == 2) {
-      if (a[0] != b[0] || a[1] != b[1]) return 0;
-    } else {
-      char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a, y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
-      if (x != y) return 0;
-      if (x == 0) return 1;
-    }
-    a += n;
-    b += n;
-  }
-}
+// Windows compares file names without regard to ASCII case.
+static int SameFolder(const char* a, const char* b) { return ComparePathsFolded(a, b) == 0; }
 
 // Length of path up to and with its last backslash.
 static int FolderPartLength(const char* path) {
