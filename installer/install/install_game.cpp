@@ -170,6 +170,9 @@ void KeepUninstaller() {
       snprintf(program, sizeof program, "%s%s\\installer.exe", gameFolder, kUninstallerFolder) >= kPathSize ||
       snprintf(log, sizeof log, "%sinstlog.txt", gameFolder) >= kPathSize || PathExists(program) || !PathExists(log))
     return;
+  // A cut log takes no line: it would join the half line, and a line the
+  // uninstall cannot read refuses the whole log.
+  if (InstallLogIsCut(log)) return;
   char folder[kPathSize];
   memcpy(folder, InstallFolder, sizeof folder);
   memcpy(InstallFolder, gameFolder, sizeof InstallFolder);

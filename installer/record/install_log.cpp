@@ -74,6 +74,15 @@ int DeleteLogLeftovers(const char* path) {
   return DeleteLeftover(old) && freshGone;
 }
 
+int InstallLogIsCut(const char* path) {
+  TextReader reader;
+  if (!OpenTextReader(&reader, path)) return 0;
+  int last = '\n';
+  for (int c; (c = ReadTextChar(&reader)) >= 0;) last = c;
+  CloseTextReader(&reader);
+  return last != '\n';
+}
+
 static int StoreLogLine(const char* line, int length);
 
 // Fills LogLineTable with every complete line it can keep.

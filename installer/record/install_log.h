@@ -44,6 +44,10 @@ void AppendInstallLog(const char* path, const char* line);
 // when memory for it cannot be had.
 int ReadInstallLog(const char* path);
 
+// 1 when the log stands and its last line has no line end (a process or the
+// power was cut there): a line appended would join that half line.
+int InstallLogIsCut(const char* path);
+
 // Replaces the log's content by these lines (each without its line end), through a
 // temporary file in the same folder and a rename, the old log in place until the new one
 // is whole (also on Windows 98, which has no MoveFileEx). 1 when done; 0 with the old log

@@ -166,7 +166,7 @@ TEST_F(LogRewriteKilledUnderWine, AReinstallsRewriteOfACutLogKilledThenTheUninst
     EXPECT_TRUE(WaitForButtons("100"));
     std::vector<std::string> standing;
     FilesBelow(kFolder, &standing);
-    EXPECT_EQ(standing, std::vector<std::string>{});
+    EXPECT_EQ(standing, std::vector<std::string>{}) << ReadFileBytes(kLog);
     EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
     CloseMainDialog();
     // The log the uninstall kept, for the next step's new installation.

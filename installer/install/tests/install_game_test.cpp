@@ -365,6 +365,38 @@ TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft
   EXPECT_EQ(Record("gamedir"), "<none>");
 }
 
+// After a failed uninstall the uninstaller beside the game is made again
+// and logged, but never onto a log cut in the middle of a line.
+TEST_F(InstallGameTest, TheUninstallerIsMadeAgainOnlyWhereTheLogTakesALine) {
+  const std::string log = std::string(kFolder) + "instlog.txt";
+  const std::string program = std::string(kUninstaller) + "installer.exe";
+  dialog.script = [](FakeOptionsDialogView& view) {
+    view.items[IDC_DESTINATION] = "C:\\Games\\";
+    StartInstallation(view);
+  };
+  ASSERT_EQ(InstallGame(), 1);
+  const std::string installed = platform.files.FileBytes(log);
+  const struct {
+    const char* name;
+    const char* tail;  // what ends the log
+    bool remade;
+  } cases[] = {
+      {"a whole log", "", true},
+      {"a log cut in the middle of a line", "C:\\Games\\Asa", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.files.AddFile(log, installed + c.tail);
+    platform.files.Remove(program);
+    KeepUninstaller();
+    EXPECT_EQ(platform.files.HasFile(program), c.remade);
+    if (c.remade)
+      EXPECT_NE(platform.files.FileBytes(log).find(installed + program + "\r\n"), std::string::npos);
+    else
+      EXPECT_EQ(platform.files.FileBytes(log), installed + c.tail);
+  }
+}
+
 // A broken-off installation: what the run made goes before the program
 // ends; what an earlier installation in the folder made stays as it was.
 // Shortcuts that are files, as the shell's are; onCreate runs after each.
