@@ -2,6 +2,7 @@
 //           INSTALLER_FOLDER [NEXT_DISC_ROOT ...]
 // Checks a disc's control files and layout with the installer's own code.
 // Exit code: 0 no errors (warnings allowed), 1 errors, 2 could not run.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -28,6 +29,12 @@ const char kUsage[] =
     "  --json            the report as JSON\n"
     "exit code: 0 no errors (warnings allowed), 1 errors, 2 could not run\n";
 
+// The report reaches its reader whole, or the run failed: a full disk or a
+// closed pipe must not pass for a clean disc.
+bool WriteOut(const std::string& text) {
+  return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 && !ferror(stdout);
+}
+
 int Fail(const std::string& why) {
   fputs(ConsoleText("disccheck: " + why + "\n").c_str(), stderr);
   return 2;
@@ -50,8 +57,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = ArgumentAsUtf8(argv[i]);
     if (a == "--help" || a == "-h") {
-      fputs(kUsage, stdout);
-      return 0;
+      return WriteOut(kUsage) ? 0 : Fail("cannot write the usage to standard output");
     }
     if ((a == "--root" || a == "--programs") && i + 1 < argc) {
       (a == "--root" ? root : programs) = ArgumentAsUtf8(argv[++i]);
@@ -96,7 +102,6 @@ int main(int argc, char** argv) {
   CheckReport report;
   CheckDisc(request, &report);
   std::string out = json ? ReportJson(report, plan) : ConsoleText(ReportText(report, plan));
-  fwrite(out.data(), 1, out.size(), stdout);
-  fflush(stdout);
+  if (!WriteOut(out)) return Fail(std::string("cannot write the report to standard output: ") + strerror(errno));
   return report.errors ? 1 : 0;
 }
