@@ -10,6 +10,7 @@
 
 #include "code_page.h"
 #include "dib_file.h"
+#include "disc_media.h"
 #include "file_list.h"
 #include "folder_copy.h"
 #include "format_path.h"
@@ -235,6 +236,7 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   void CheckNotes();
   void CheckInstallerProgram();
   void CheckEncodings();
+  void CheckCapacity();
   void CheckSizeWord(int at, const std::string& word);
 
   CheckRequest request_;
@@ -628,6 +630,26 @@ void DiscCheck::CheckInstallerProgram() {
         "There is no installer.exe beside the control files on disc 1: the disc has no installer to start.");
 }
 
+// Each disc against the media it goes on, counted as its image lays it out.
+void DiscCheck::CheckCapacity() {
+  if (request_.media.empty()) return;
+  Enter("", 0);
+  for (size_t i = 0; i < request_.discs.size(); ++i) {
+    long long used = DiscSpaceOfFolder(request_.discs[i]);
+    if (used < 0)
+      Add(kError, -1, "", Format("Disc %d cannot be read whole to measure it.", (int)i + 1));
+    else if (used > request_.capacity)
+      Add(kError, -1, "",
+          Format("Disc %d takes %lld bytes on its image, %lld more than the media holds (%s: %lld bytes): it does "
+                 "not fit.",
+                 (int)i + 1, used, used - request_.capacity, request_.media.c_str(), request_.capacity));
+    else
+      Add(kInfo, -1, "",
+          Format("Disc %d takes %lld bytes on its image, of the %lld the media holds (%s).", (int)i + 1, used,
+                 request_.capacity, request_.media.c_str()));
+  }
+}
+
 // Control files the installer reads byte for byte as code page 932.
 void DiscCheck::CheckEncodings() {
   std::vector<std::string> names = {"install.txt", "comment.txt"};
@@ -736,6 +758,7 @@ void DiscCheck::Check() {
   CheckInstallerProgram();
   CheckTitlePicture();
   CheckNotes();
+  CheckCapacity();
 }
 
 }  // namespace

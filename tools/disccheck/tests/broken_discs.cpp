@@ -180,6 +180,7 @@ std::vector<BrokenDisc> BrokenDiscs() {
        "warning", "filelist0.txt", 1, 7, "", "\"10MB\" is not a whole number of megabytes", 0, false},
       {"size word with a fraction", {Put("filelist0.txt", std::string("\"標準\", 1.5, \"game.exe\"\n") + kCopy)},
        "warning", "filelist0.txt", 1, 7, "", "shows \"1Mb\" from it", 0, false},
+      {"disc over its media", {}, "error", "", 0, 0, "", "more than the media holds (540000: ", 1, false, "540000"},
       {"no installer.exe", {Remove("installer.exe")}, "error", "installer.exe", 0, 0, "",
        "no installer.exe beside the control files on disc 1", 1, false},
       {"host name not in UTF-8", {Put("data/\xE9t\xE9.txt", "e")}, "error", "filelist0.txt", 2, 1, "",

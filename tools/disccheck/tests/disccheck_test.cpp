@@ -11,6 +11,7 @@
 
 #include "broken_discs.h"
 #include "disc_check.h"
+#include "disc_media.h"
 #include "host_files.h"
 #include "text_encoding.h"
 
@@ -37,8 +38,14 @@ struct Discs {
       std::ofstream(path, std::ios::binary) << f.second;
     }
   }
-  CheckReport Check() const {
+  CheckReport Check(const std::string& media = "") const {
     CheckRequest request;
+    DiscMedia m{"", 0};
+    std::string why;
+    if (!media.empty() && ParseDiscMedia(media, &m, &why)) {
+      request.media = m.name;
+      request.capacity = m.capacity;
+    }
     request.discs = {First(), Second()};
     request.programs = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
     CheckReport report;
@@ -91,7 +98,7 @@ TEST(DiscCheck, EachBrokenDiscGivesItsDiagnosticAtItsPlace) {
     SCOPED_TRACE(broken.name);
     Discs discs;
     discs.Write(Apply(CleanDisc(), broken.changes));
-    CheckReport report = discs.Check();
+    CheckReport report = discs.Check(broken.media);
     std::string message = Utf8(broken.message);
     const Diagnostic* found = nullptr;
     for (const Diagnostic& d : report.diagnostics)
@@ -202,7 +209,10 @@ TEST(DiscCheckProgram, ExitCodesAndReports) {
   EXPECT_NE(out.find(Utf8("\"line\":2,\"column\":1,\"message\":\"コピー元フォルダ\\\"D:\\\\nodata\\\\\\\"に")), std::string::npos) << out;
   EXPECT_EQ(RunDisccheck("--plan " + clean.First(), &out), 0);
   EXPECT_NE(out.find("  log ?software\\Brand\\Test\n"), std::string::npos) << out;
-  // Could not run: no such folder, an installer folder off the disc, no arguments, an unknown option.
+  EXPECT_EQ(RunDisccheck("--media cd650 " + clean.First(), &out), 0);
+  EXPECT_NE(out.find("info: Disc 1 takes "), std::string::npos) << out;
+  // Could not run: no such folder, an installer folder off the disc, no arguments, an unknown option or media.
+  EXPECT_EQ(RunDisccheck("--media cd600 " + clean.First(), &out), 2);
   EXPECT_EQ(RunDisccheck(clean.root + "/none", &out), 2);
   EXPECT_EQ(RunDisccheck("--root " + clean.First() + " " + clean.Second(), &out), 2);
   EXPECT_EQ(RunDisccheck("", &out), 2);
