@@ -111,15 +111,8 @@ TEST_F(LogRewriteKilledUnderWine, AnUninstallsRewriteKilledThenTheNextUninstallR
     SCOPED_TRACE(step.name);
     OpenMainDialog();
     Install(L"E:\\Games\\", Exists(kFolder));
-    Process holder = Start(Wide(WindowsPath(DEXO_HOLD_FILE_EXE)), Wide("hold_file.exe \"" + held + "\""), L"");
+    Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
     ASSERT_NE(holder.handle, nullptr);
-    ASSERT_TRUE(WaitUntil([&] {
-      HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
-                             OPEN_EXISTING, 0, 0);
-      if (h == INVALID_HANDLE_VALUE) return true;
-      CloseHandle(h);
-      return false;
-    }));
     Arm(step);
     ConfirmUninstall();
     ExpectKilledAt(step);

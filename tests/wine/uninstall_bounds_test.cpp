@@ -205,15 +205,8 @@ TEST_F(UninstallBoundsUnderWine, AnUninstallKilledWhileItRewroteItsLog) {
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(cases[c].name);
     Install(L"C:\\Games\\", Exists(kFolder));
-    Process holder = Start(Wide(WindowsPath(DEXO_HOLD_FILE_EXE)), Wide("hold_file.exe \"" + held + "\""), L"");
+    Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
     ASSERT_NE(holder.handle, nullptr);
-    ASSERT_TRUE(WaitUntil([&] {
-      HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
-                             OPEN_EXISTING, 0, 0);
-      if (h == INVALID_HANDLE_VALUE) return true;
-      CloseHandle(h);
-      return false;
-    }));
     ConfirmUninstall();
     UninstallFailed();
     TerminateProcess(holder.handle, 0);

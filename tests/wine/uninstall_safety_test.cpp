@@ -87,16 +87,8 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   const std::string held = std::string(kFolder) + "voice.dat";
   const std::string readOnly = std::string(kFolder) + "scenario.txt";
   ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  Process holder = Start(Wide(WindowsPath(DEXO_HOLD_FILE_EXE)), Wide("hold_file.exe \"" + held + "\""), L"");
+  Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
   ASSERT_NE(holder.handle, nullptr);
-  // Held once another open that shares everything is refused.
-  ASSERT_TRUE(WaitUntil([&] {
-    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
-                           OPEN_EXISTING, 0, 0);
-    if (h == INVALID_HANDLE_VALUE) return true;
-    CloseHandle(h);
-    return false;
-  }));
 
   ConfirmUninstall();
   UninstallFailed();

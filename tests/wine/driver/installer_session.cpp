@@ -44,6 +44,24 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+Process HoldFile(const std::string& holdFileExe, const std::string& path) {
+  Process holder = Start(Wide(WindowsPath(holdFileExe)), Wide("hold_file.exe \"" + path + "\""), L"");
+  if (!holder.handle) return holder;
+  bool held = WaitUntil([&] {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                           OPEN_EXISTING, 0, 0);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(h);
+    return false;
+  });
+  if (!held) {
+    TerminateProcess(holder.handle, 1);
+    WaitForExit(holder);
+    Close(holder);
+  }
+  return holder;
+}
+
 std::vector<std::wstring> WindowTitles(DWORD processId) {
   std::vector<std::wstring> titles;
   for (HWND w : TopLevelWindows(processId)) {

@@ -38,6 +38,11 @@ std::wstring Answer(const std::wstring& title, int button, DWORD processId);
 std::string Enabled(HWND dialog, std::initializer_list<int> ids);
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
+// Starts hold_file.exe (built at the Unix path holdFileExe) on path and waits
+// until the file is in use: an open that shares everything is refused. A
+// process without a handle when that does not happen.
+Process HoldFile(const std::string& holdFileExe, const std::string& path);
+
 // The visible top-level windows of the process with this title.
 int CountWindows(DWORD processId, const std::wstring& title);
 // The titles of the process's visible top-level windows, read without
