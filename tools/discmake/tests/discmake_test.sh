@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# discmake from the outside, on the tests' own game (make_game.sh):
+#  - on CDs (cd650) with a movie folder of 900 MB (sparse files): the discs
+#    pass disccheck, each fits the media as xorriso measures the image, and
+#    the movie folder is split over two discs into one destination;
+#  - ISO images of a small layout: Joliet lists the Japanese names, the
+#    image's files equal the disc folder's, the same input gives the same
+#    bytes, files are hard-linked unless --copy;
+#  - bad input: a clear error, exit 2, nothing written.
+# The installer on the discs is a stand-in: the native build has none, and
+# nothing here runs it.
+#   discmake_test.sh discmake disccheck
+set -u
+discmake=$1
+disccheck=$2
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+installer=$scratch/installer.exe
+printf 'MZ stand-in installer' >"$installer"
+failures=0
+fail() {
+  echo "discmake_test: $*" >&2
+  failures=$((failures + 1))
+}
+make() { "$discmake" "$@" --installer "$installer" --quiet; }
+export LC_ALL=C.UTF-8
+
+# CDs.
+cd650=681984000
+big=$scratch/big
+bash "$here/make_game.sh" "$big" 300000000
+if make "$big/game" -o "$big/out" --description "$big/game.toml" --media cd650 >"$big/said.txt"; then
+  discs=("$big"/out/disc*)
+  [ "${#discs[@]}" -ge 2 ] || fail "900 MB of movie fit on one CD"
+  "$disccheck" "${discs[@]}" >"$big/check.txt" || { cat "$big/check.txt"; fail "disccheck finds errors on the CDs"; }
+  for d in "${discs[@]}"; do
+    sectors=$(xorriso -as mkisofs -quiet -input-charset UTF-8 -iso-level 2 -J -joliet-long -r -print-size "$d" 2>/dev/null)
+    [ -n "$sectors" ] && [ $((sectors * 2048)) -le $cd650 ] || fail "$(basename "$d") takes $sectors sectors, more than a CD"
+  done
+  [ "$(iconv -f cp932 -t utf-8 "$big/out/disc1/filelist0.txt" | grep -c -- '-> "movie"')" = 2 ] ||
+    fail "the movie folder is not in two statements"
+  [ "$(stat -c %h "$big/out/disc1/game/0001/asagi.exe")" = 2 ] || fail "the game's files are not hard-linked"
+else
+  cat "$big/said.txt"
+  fail "discmake failed on CDs"
+fi
+
+# ISO images, twice, and once copied.
+small=$scratch/small
+bash "$here/make_game.sh" "$small" 800000
+make "$small/game" -o "$small/out" --description "$small/game.toml" --media 2000000 --iso >/dev/null ||
+  fail "discmake --iso failed"
+sleep 1  # another second on the clock must not change a byte
+make "$small/game" -o "$small/again" --description "$small/game.toml" --media 2000000 --iso --copy >/dev/null ||
+  fail "discmake --iso --copy failed"
+for iso in "$small"/out/disc*.iso; do
+  name=$(basename "$iso" .iso)
+  joliet=$(xorriso -read_fs norock -indev "$iso" -find / -type f 2>/dev/null | tr -d "'" | sed 's|^/||' | sort)
+  folder=$(cd "$small/out/$name" && find . -type f | sed 's|^\./||' | sort)
+  [ "$joliet" = "$folder" ] || fail "$name.iso's Joliet names are not the folder's: $joliet"
+  rm -rf "$scratch/extracted"
+  xorriso -read_fs norock -osirrox on -indev "$iso" -extract / "$scratch/extracted" >/dev/null 2>&1
+  diff -r "$scratch/extracted" "$small/out/$name" >/dev/null || fail "$name.iso's files differ from the folder's"
+  cmp -s "$iso" "$small/again/$name.iso" || fail "$name.iso differs from one made again"
+  diff -r "$small/out/$name" "$small/again/$name" >/dev/null || fail "$name differs from one made again"
+done
+xorriso -read_fs norock -indev "$small/out/disc3.iso" -find / 2>/dev/null | grep -q "/game/0008/表示.txt" ||
+  fail "Joliet does not list 表示.txt"
+[ "$(stat -c %h "$small/again/disc1/game/0001/asagi.exe")" = 1 ] || fail "--copy did not copy"
+[ "$(identify -format '%m %wx%h %[channels]' "$small/out/disc1/installer.bmp")" = "BMP3 256x256 srgb" ] ||
+  fail "installer.bmp is $(identify -format '%m %wx%h %[channels]' "$small/out/disc1/installer.bmp")"
+# 320 x 200 fitted into 256 x 160, centred on black.
+[ "$(convert "$small/out/disc1/installer.bmp" -format '%[pixel:p{128,10}] %[pixel:p{128,250}]' info:)" = \
+  "srgb(0,0,0) srgb(0,0,0)" ] || fail "the title picture is not centred on black"
+[ "$(convert "$small/out/disc1/installer.bmp" -format '%[pixel:p{128,128}]' info:)" = "srgb(128,128,192)" ] ||
+  fail "the title picture is not in installer.bmp"
+[ "$(od -An -tu2 -j28 -N2 "$small/out/disc1/installer.bmp" | tr -d ' ')" = 24 ] || fail "installer.bmp is not 24-bit"
+printf '[autorun]\r\nopen=installer.exe\r\nicon=installer.exe,0\r\nlabel=浅葱の記憶\r\n' | iconv -f utf-8 -t cp932 |
+  cmp -s - "$small/out/disc1/autorun.inf" || fail "autorun.inf is not as pressed discs carry it"
+
+# Bad input: case name | what to set up | arguments | what the error says.
+bad=$scratch/bad
+bash "$here/make_game.sh" "$bad" 1000
+cp -a "$bad/game" "$bad/latin" && printf 'x' >"$bad/latin/データ/café.txt"
+cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/deep/$long" &&
+  printf 'x' >"$bad/deep/$long/$(printf 'n%.0s' {1..60}).txt"
+cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
+cp -a "$bad/game" "$bad/fourgig" && truncate -s 4294967296 "$bad/fourgig/movie/huge.dat"
+mkdir "$bad/full" && printf 'x' >"$bad/full/kept.txt"
+sed 's/^maker = .*/maker = "Café"/' "$bad/game.toml" >"$bad/cafe.toml"
+sed 's/^include = \["\."\]/include = ["nothing"]/' "$bad/game.toml" >"$bad/nothing.toml"
+printf 'colour = "blue"\n' | cat - "$bad/game.toml" >"$bad/unknown.toml"
+simple=(--caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi --program asagi.exe)
+while IFS='|' read -r name game description out says; do
+  [ -n "$name" ] || continue
+  args=("$bad/$game" -o "$bad/$out")
+  if [ "$description" = simple ]; then args+=("${simple[@]}"); else args+=(--description "$bad/$description"); fi
+  [ "$name" = "4 GiB file in an ISO" ] && args+=(--iso --media dvd5)
+  [ "$name" = "a file larger than a CD" ] && args+=(--media cd650)
+  before=$(ls -A "$bad/$out" 2>/dev/null)
+  said=$(make "${args[@]}" 2>&1)
+  rc=$?
+  [ "$rc" = 2 ] || fail "$name: exit $rc, not 2"
+  case $said in *"$says"*) ;; *) fail "$name: said [$said], not [$says]" ;; esac
+  [ "$(ls -A "$bad/$out" 2>/dev/null)" = "$before" ] || fail "$name: something was written"
+done <<'CASES'
+a name outside code page 932|latin|simple|o1|"データ/café.txt": U+00E9 "é" at character 4 is not in code page 932
+a text outside code page 932|game|cafe.toml|o2|maker "Café": U+00E9 "é" at character 4 is not in code page 932
+a path over the limit|deep|simple|o3|would be installed as a path of 305 bytes in the default destination C:\Program Files\Hoshiyomi\AsagiNoKioku\
+a non-empty output folder|game|simple|full|the output
+a missing game folder|missing|simple|o4|the game folder
+a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is larger than one disc holds
+4 GiB file in an ISO|fourgig|game.toml|o6|an ISO 9660 image holds files of at most 4 GiB - 1 bytes
+an include not in the game|game|nothing.toml|o7|includes "nothing", which is not in the game folder
+an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
+CASES
+
+[ "$failures" = 0 ] && echo "discmake_test: passed"
+[ "$failures" = 0 ]
