@@ -47,9 +47,24 @@ bool CopyBytes(const std::string& from, const std::string& to, std::string* erro
     close(in);
     return false;
   }
-  static std::vector<char> buffer(1 << 20);
-  bool ok = true;
+  // In the kernel where it can (no trip through this process), else by reads
+  // and writes.
+  bool ok = true, inKernel = true;
   for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+      inKernel = false;
+      break;
+    }
+    if (n < 0) {
+      *error = to + ": " + strerror(errno);
+      ok = false;
+    }
+    if (n <= 0) break;
+  }
+  static std::vector<char> buffer(1 << 20);
+  for (; ok && !inKernel;) {
     ssize_t n = read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
