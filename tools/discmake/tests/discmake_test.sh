@@ -79,6 +79,16 @@ xorriso -read_fs norock -indev "$small/out/disc3.iso" -find / 2>/dev/null | grep
 printf '[autorun]\r\nopen=installer.exe\r\nicon=installer.exe,0\r\nlabel=浅葱の記憶\r\n' | iconv -f utf-8 -t cp932 |
   cmp -s - "$small/out/disc1/autorun.inf" || fail "autorun.inf is not as pressed discs carry it"
 
+# The simple case: one option that installs the whole folder.
+make "$small/game" -o "$small/simple" --caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi \
+  --program asagi.exe --execmessage ゲームを起動します。 >/dev/null || fail "the simple case failed"
+[ "$(ls "$small/simple/disc1" | grep -c '^filelist')" = 1 ] || fail "the simple case has more than one option"
+[ "$(iconv -f cp932 -t utf-8 "$small/simple/disc1/filelist0.txt" | head -n 1)" = $'"標準インストール", 3, "asagi.exe"\r' ] ||
+  fail "the simple case's option is $(iconv -f cp932 -t utf-8 "$small/simple/disc1/filelist0.txt" | head -n 1)"
+printf 'caption "浅葱の記憶"\r\nmaker "星詠みソフト"\r\ntitle "AsagiNoKioku"\r\nbland "Hoshiyomi"\r\nexecmessage "ゲームを起動します。"\r\n' |
+  iconv -f utf-8 -t cp932 | cmp -s - "$small/simple/disc1/install.txt" || fail "the simple case's install.txt differs"
+"$disccheck" "$small"/simple/disc* >/dev/null || fail "disccheck finds errors in the simple case"
+
 # Bad input: case name | what to set up | arguments | what the error says.
 bad=$scratch/bad
 bash "$here/make_game.sh" "$bad" 1000
