@@ -3,6 +3,7 @@
 // Lays a game folder out as install discs disc1/ ... discN/, ready to burn,
 // and checks them with disccheck's own code.
 // Exit code: 0 done, 1 the checks found an error, 2 bad input or usage.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,6 +53,11 @@ const char kProgramsFolder[] = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\
 const size_t kPathLimit = 259;
 const size_t kCommentLimit = 50000;
 const size_t kFileListLimit = 65536;
+
+// Ctrl-C or a kill while the discs are written: the work is abandoned at
+// the next file, so that no half-made output is left behind.
+volatile sig_atomic_t interrupted = 0;
+void OnSignal(int) { interrupted = 1; }
 
 int Fail(const std::string& why) {
   fprintf(stderr, "discmake: %s\n", why.c_str());
@@ -352,6 +358,11 @@ int main(int argc, char** argv) {
     if (!outExisted) fs::remove(out, failed);
     return Fail(why);
   };
+  struct sigaction stop = {};
+  stop.sa_handler = OnSignal;
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGHUP, &stop, nullptr);
   auto discFolder = [&](int n) { return work + "/disc" + std::to_string(n); };
   ProgressLine progress(!o.quiet);
   long long totalFiles = 0, placedFiles = 0, copiedFiles = 0;
@@ -398,6 +409,7 @@ int main(int argc, char** argv) {
     std::string folder = discFolder(piece.disc) + "/game/" + piece.discFolder.substr(5);
     if (!MakeFolder(folder, &error)) return abandon(error);
     for (int f : piece.files) {
+      if (interrupted) return abandon("interrupted; nothing is left in " + o.out);
       const GameFile& file = tree.folders[piece.folder].files[f];
       bool linked;
       if (!PlaceFile(file.host, folder + "/" + file.name, o.copy, &linked, &error)) return abandon(error);
@@ -417,10 +429,11 @@ int main(int argc, char** argv) {
       progress.Show("disc " + std::to_string(n) + " of " + std::to_string(layout.discs) + ": ISO image", true);
       std::string iso = work + "/disc" + std::to_string(n) + ".iso";
       if (!MakeIsoImage(discFolder(n), iso, (volume.empty() ? "DISC" : volume + "_") + std::to_string(n), &error))
-        return abandon(error);
+        return abandon(interrupted ? "interrupted; nothing is left in " + o.out : error);
     }
   }
   progress.Done();
+  if (interrupted) return abandon("interrupted; nothing is left in " + o.out);
 
   // disccheck's own checks on what was written, and each disc's room.
   CheckRequest request;

@@ -6,7 +6,8 @@
 #  - ISO images of a small layout: Joliet lists the Japanese names, the
 #    image's files equal the disc folder's, the same input gives the same
 #    bytes, files are hard-linked unless --copy;
-#  - bad input: a clear error, exit 2, nothing written.
+#  - bad input: a clear error, exit 2, nothing written; interrupted while
+#    it writes: exit 2, nothing left.
 # The installer on the discs is a stand-in: the native build has none, and
 # nothing here runs it.
 #   discmake_test.sh discmake disccheck
@@ -16,6 +17,7 @@ disccheck=$2
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+trap 'exit 130' INT TERM
 installer=$scratch/installer.exe
 printf 'MZ stand-in installer' >"$installer"
 failures=0
@@ -125,6 +127,23 @@ a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is 
 an include not in the game|game|nothing.toml|o7|includes "nothing", which is not in the game folder
 an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
 CASES
+
+# Interrupted while it writes (once its work folder is there): nothing stays.
+many=$scratch/many
+mkdir -p "$many/game"
+printf 'MZ' >"$many/game/game.exe"
+for f in $(seq -w 1 40); do
+  mkdir "$many/game/d$f"
+  for n in $(seq -w 1 250); do : >"$many/game/d$f/f$n"; done
+done
+"$discmake" "$many/game" -o "$many/out" "${simple[@]/asagi.exe/game.exe}" --installer "$installer" --copy 2>/dev/null &
+pid=$!
+until compgen -G "$many/out/.discmake-*" >/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done
+kill -INT $pid 2>/dev/null
+wait $pid
+rc=$?
+[ "$rc" = 2 ] || fail "interrupted: exit $rc, not 2"
+[ ! -e "$many/out" ] || fail "interrupted: $(ls -A "$many/out") left in the output"
 
 [ "$failures" = 0 ] && echo "discmake_test: passed"
 [ "$failures" = 0 ]
