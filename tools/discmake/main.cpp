@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,15 @@ const char kProgramsFolder[] = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\
 const size_t kPathLimit = 259;
 const size_t kCommentLimit = 50000;
 const size_t kFileListLimit = 65536;
+const size_t kJolietLimit = 103;  // UTF-16 units, with xorriso's -joliet-long
+
+// A UTF-8 name's length in UTF-16 units.
+size_t JolietLength(const std::string& utf8) {
+  size_t units = 0;
+  for (unsigned char c : utf8) units += (c & 0xC0) != 0x80 ? 1 : 0;
+  for (unsigned char c : utf8) units += c >= 0xF0 ? 1 : 0;
+  return units;
+}
 
 // Ctrl-C or a kill while the discs are written: the work is abandoned at
 // the next file, so that no half-made output is left behind.
@@ -216,8 +226,13 @@ int main(int argc, char** argv) {
   bool outExisted = fs::exists(out, failed);
   if (outExisted && (!fs::is_directory(out, failed) || !fs::is_empty(out, failed)))
     return Fail("the output " + o.out + " is not empty: give a new or empty folder");
-  if (fs::exists(fs::u8path(o.game), failed) == false || !fs::is_directory(fs::u8path(o.game), failed))
+  if (!fs::is_directory(fs::u8path(o.game), failed))
     return Fail("the game folder " + o.game + " does not exist or is not a folder");
+  fs::path gameRoot = fs::canonical(fs::u8path(o.game), failed);
+  fs::path outRoot = fs::weakly_canonical(out, failed);
+  if (outRoot.lexically_relative(gameRoot).begin() != outRoot.lexically_relative(gameRoot).end() &&
+      *outRoot.lexically_relative(gameRoot).begin() != "..")
+    return Fail("the output " + o.out + " is inside the game folder");
   std::string installerBytes;
   if (!ReadWhole(o.installer, &installerBytes))
     return Fail("no installer at " + o.installer + " (build the Windows build, or give --installer FILE)");
@@ -317,7 +332,7 @@ int main(int argc, char** argv) {
     }
   }
   for (int disc = 2; disc <= layout.discs; ++disc)
-    if (!ControlText("the disc name", DiscName(d, disc), 900, &why, &error)) return Fail(error);
+    if (!ControlText("the disc name", DiscName(d, disc), kPathLimit, &why, &error)) return Fail(error);
   std::vector<std::string> lists;
   for (const std::string& text : FileListTexts(tree, d, layout)) {
     std::string cp932;
@@ -339,6 +354,8 @@ int main(int argc, char** argv) {
                     " bytes in the default destination " + destination + ", more than the 259 Windows allows");
       if (("D:\\" + piece.discFolder + "\\" + name).size() > kPathLimit)
         return Fail("\"" + shown + "\" has a name too long for a path on the disc");
+      if (o.iso && JolietLength(folder.files[f].name) > kJolietLimit)
+        return Fail("\"" + shown + "\" has a name longer than the 103 characters a Joliet name may have");
       if (o.iso && folder.files[f].bytes > kLargestDiscFile)
         return Fail("\"" + shown + "\" is " + std::to_string(folder.files[f].bytes) +
                     " bytes: an ISO 9660 image holds files of at most 4 GiB - 1 bytes");

@@ -126,6 +126,7 @@ a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is 
 4 GiB file in an ISO|fourgig|game.toml|o6|an ISO 9660 image holds files of at most 4 GiB - 1 bytes
 an include not in the game|game|nothing.toml|o7|includes "nothing", which is not in the game folder
 an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
+an output inside the game|game|simple|game/inside|is inside the game folder
 CASES
 
 # Interrupted while it writes (once its work folder is there): nothing stays.
