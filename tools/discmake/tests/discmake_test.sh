@@ -83,13 +83,17 @@ printf '[autorun]\r\nopen=installer.exe\r\nicon=installer.exe,0\r\nlabel=浅葱�
 
 # The simple case: one option that installs the whole folder.
 make "$small/game" -o "$small/simple" --caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi \
-  --program asagi.exe --execmessage ゲームを起動します。 >/dev/null || fail "the simple case failed"
+  --program asagi.exe --execmessage ゲームを起動します。 --picture "$small/title.png" --comment "$small/notes.txt" \
+  >/dev/null || fail "the simple case failed"
 [ "$(ls "$small/simple/disc1" | grep -c '^filelist')" = 1 ] || fail "the simple case has more than one option"
 [ "$(iconv -f cp932 -t utf-8 "$small/simple/disc1/filelist0.txt" | head -n 1)" = $'"標準インストール", 3, "asagi.exe"\r' ] ||
   fail "the simple case's option is $(iconv -f cp932 -t utf-8 "$small/simple/disc1/filelist0.txt" | head -n 1)"
 printf 'caption "浅葱の記憶"\r\nmaker "星詠みソフト"\r\ntitle "AsagiNoKioku"\r\nbland "Hoshiyomi"\r\nexecmessage "ゲームを起動します。"\r\n' |
   iconv -f utf-8 -t cp932 | cmp -s - "$small/simple/disc1/install.txt" || fail "the simple case's install.txt differs"
-"$disccheck" "$small"/simple/disc* >/dev/null || fail "disccheck finds errors in the simple case"
+# One disc: disccheck reads its title picture with the installer's own reader.
+[ -d "$small/simple/disc1" ] && [ ! -e "$small/simple/disc2" ] || fail "the simple case is not one CD"
+said=$("$disccheck" "$small/simple/disc1")
+case $said in *"0 errors, 0 warnings"*) ;; *) fail "disccheck on the simple case: $said" ;; esac
 
 # Bad input: case name | what to set up | arguments | what the error says.
 bad=$scratch/bad
