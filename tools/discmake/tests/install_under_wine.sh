@@ -28,6 +28,7 @@ fail() {
   exit 1
 }
 
+[ -x "$discmake" ] || fail "no $discmake: build the native build first (scripts/test.sh does)"
 bash "$here/make_game.sh" "$scratch" 800000
 "$discmake" "$scratch/game" -o "$scratch/out" --description "$scratch/game.toml" --media 2000000 \
   --installer "$installer" --quiet >"$scratch/discmake.txt" || { cat "$scratch/discmake.txt"; fail "discmake failed"; }
