@@ -229,9 +229,8 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(fs::u8path(o.game), failed))
     return Fail("the game folder " + o.game + " does not exist or is not a folder");
   fs::path gameRoot = fs::canonical(fs::u8path(o.game), failed);
-  fs::path outRoot = fs::weakly_canonical(out, failed);
-  if (outRoot.lexically_relative(gameRoot).begin() != outRoot.lexically_relative(gameRoot).end() &&
-      *outRoot.lexically_relative(gameRoot).begin() != "..")
+  fs::path outInGame = fs::weakly_canonical(out, failed).lexically_relative(gameRoot);
+  if (!outInGame.empty() && *outInGame.begin() != "..")
     return Fail("the output " + o.out + " is inside the game folder");
   std::string installerBytes;
   if (!ReadWhole(o.installer, &installerBytes))
@@ -253,9 +252,10 @@ int main(int argc, char** argv) {
     if (!fault.empty())
       return Fail(std::string(name == &title ? "title" : "bland") + " names a folder and cannot: " + fault);
   }
-  std::string installTxt = "caption \"" + d.caption + "\"\r\nmaker \"" + d.maker + "\"\r\ntitle \"" + d.title +
-                           "\"\r\nbland \"" + d.bland + "\"\r\n";
-  if (d.hasExecmessage) installTxt += "execmessage \"" + d.execmessage + "\"\r\n";
+  // In code page 932 already: the keywords and quotes are ASCII.
+  std::string installTxt = "caption \"" + caption + "\"\r\nmaker \"" + maker + "\"\r\ntitle \"" + title +
+                           "\"\r\nbland \"" + bland + "\"\r\n";
+  if (d.hasExecmessage) installTxt += "execmessage \"" + execmessage + "\"\r\n";
 
   // The program and the shortcuts name files of the options that install them.
   const GameFile* program = FindGameFile(tree, d.program);
@@ -407,11 +407,7 @@ int main(int argc, char** argv) {
     if (!ok) return abandon(error);
     if (n == 1) {
       ok = WriteFileBytes(root + "/installer.exe", installerBytes, &error) &&
-                WriteFileBytes(root + "/install.txt", [&] {
-                  std::string s;
-                  ShiftJisFromUtf8(installTxt, &s, &why);
-                  return s;
-                }(), &error) &&
+                WriteFileBytes(root + "/install.txt", installTxt, &error) &&
                 WriteFileBytes(root + "/comment.txt", comment, &error) &&
                 WriteFileBytes(root + "/autorun.inf", autorun, &error) &&
                 (bitmap.empty() || WriteFileBytes(root + "/installer.bmp", bitmap, &error));
