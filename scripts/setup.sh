@@ -7,7 +7,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 packages="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth locales fonts-noto-cjk
   imagemagick netpbm liblnk-utils libpixman-1-dev x11-utils
-  xorriso genisoimage libtomlplusplus-dev
+  xorriso libtomlplusplus-dev
   clang libclang-rt-14-dev libmagick++-dev"
 missing=
 for p in $packages; do
