@@ -58,19 +58,19 @@ bool ReadDescriptionFile(const std::string& path, DiscDescription* d, std::strin
   try {
     root = toml::parse_file(path);
   } catch (const toml::parse_error& e) {
-    *error = path + ":" + std::to_string(e.source().begin.line) + ":" + std::to_string(e.source().begin.column) +
-             ": " + std::string(e.description());
+    *error = path + ":" + std::to_string(e.source().begin.line) + ":" + std::to_string(e.source().begin.column) + ": " +
+             std::string(e.description());
     return false;
   }
   Reader top{root, path + ": ", error};
-  if (!top.OnlyKeys({"caption", "maker", "title", "bland", "execmessage", "program", "comment", "picture",
-                     "directx", "disc_name", "media", "option"}) ||
+  if (!top.OnlyKeys({"caption", "maker", "title", "bland", "execmessage", "program", "comment", "picture", "directx",
+                     "disc_name", "media", "option"}) ||
       !top.Text("caption", &d->caption, true) || !top.Text("maker", &d->maker, true) ||
       !top.Text("title", &d->title, true) || !top.Text("bland", &d->bland, true) ||
-      !top.Text("execmessage", &d->execmessage, false, &d->hasExecmessage) ||
-      !top.Text("program", &d->program, true) || !top.Text("comment", &d->comment, false) ||
-      !top.Text("picture", &d->picture, false) || !top.Text("directx", &d->directx, false) ||
-      !top.Text("disc_name", &d->discName, false) || !top.Text("media", &d->media, false))
+      !top.Text("execmessage", &d->execmessage, false, &d->hasExecmessage) || !top.Text("program", &d->program, true) ||
+      !top.Text("comment", &d->comment, false) || !top.Text("picture", &d->picture, false) ||
+      !top.Text("directx", &d->directx, false) || !top.Text("disc_name", &d->discName, false) ||
+      !top.Text("media", &d->media, false))
     return false;
   fs::path folder = fs::u8path(path).parent_path();
   d->comment = Beside(folder, d->comment);
@@ -79,8 +79,9 @@ bool ReadDescriptionFile(const std::string& path, DiscDescription* d, std::strin
 
   const toml::array* options = root["option"].as_array();
   if (!options || options->empty()) return top.Fail("[[option]]", "is missing: at least one install option");
-  if (options->size() > 10) return top.Fail("[[option]]", "is given " + std::to_string(options->size()) +
-                                                              " times: the installer offers at most 10 options");
+  if (options->size() > 10)
+    return top.Fail("[[option]]",
+                    "is given " + std::to_string(options->size()) + " times: the installer offers at most 10 options");
   for (size_t n = 0; n < options->size(); ++n) {
     const toml::table* table = (*options)[n].as_table();
     if (!table) return top.Fail("option", "must be a table ([[option]])");

@@ -39,8 +39,8 @@ long long PieceRoom(const GameFolder& folder, const std::vector<int>& files) {
 
 std::string ProbeFileName(int disc) { return "disc" + std::to_string(disc) + ".id"; }
 
-bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const DiscRoom& room,
-                 DiscLayout* layout, std::string* error) {
+bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const DiscRoom& room, DiscLayout* layout,
+                 std::string* error) {
   // Which options install each file, and which need each folder made.
   std::vector<std::vector<unsigned>> fileOptions(tree.folders.size());
   std::vector<unsigned> folderNeeds(tree.folders.size(), 0);

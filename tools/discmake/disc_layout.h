@@ -14,11 +14,11 @@
 #include "game_tree.h"
 
 struct DiscPiece {
-  int folder;                 // in the game tree
-  unsigned options;           // bit n: option n installs these files
-  std::vector<int> files;     // indices into the folder's files
-  int disc;                   // 1, 2, ...
-  std::string discFolder;     // "game\0001"
+  int folder;              // in the game tree
+  unsigned options;        // bit n: option n installs these files
+  std::vector<int> files;  // indices into the folder's files
+  int disc;                // 1, 2, ...
+  std::string discFolder;  // "game\0001"
 };
 
 struct DiscLayout {
@@ -35,8 +35,8 @@ struct DiscRoom {
 
 // false with *error for an include that is not in the game folder, a file
 // bigger than a disc holds, or more discs than there are digits for.
-bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const DiscRoom& room,
-                 DiscLayout* layout, std::string* error);
+bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const DiscRoom& room, DiscLayout* layout,
+                 std::string* error);
 
 // The file lists' texts (UTF-8, CR LF): one per option.
 std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescription& description,

@@ -177,9 +177,25 @@ bool MakeIsoImage(const std::string& folder, const std::string& iso, const std::
   struct tm utc;
   gmtime_r(&fixed, &utc);
   strftime(when, sizeof when, "%Y%m%d%H%M%S00", &utc);
-  std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-input-charset", "UTF-8", "-iso-level", "2",
-                                   "-J", "-joliet-long", "-r", "-V", volume, "--modification-date=" + std::string(when),
-                                   "--set_all_file_dates", when, "-o", iso, folder};
+  std::vector<std::string> args = {"xorriso",
+                                   "-as",
+                                   "mkisofs",
+                                   "-quiet",
+                                   "-input-charset",
+                                   "UTF-8",
+                                   "-iso-level",
+                                   "2",
+                                   "-J",
+                                   "-joliet-long",
+                                   "-r",
+                                   "-V",
+                                   volume,
+                                   "--modification-date=" + std::string(when),
+                                   "--set_all_file_dates",
+                                   when,
+                                   "-o",
+                                   iso,
+                                   folder};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -225,8 +241,9 @@ ProgressLine::ProgressLine(bool shown) : shown_(shown), terminal_(isatty(2)) {}
 
 void ProgressLine::Show(const std::string& text, bool force) {
   if (!shown_) return;
-  long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch()).count();
+  long long now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
   if (!force && now - lastMs_ < (terminal_ ? 200 : 5000)) return;
   lastMs_ = now;
   if (terminal_) {

@@ -39,7 +39,8 @@ bool ReadFolder(const fs::path& host, int index, GameTree* tree, std::string* er
       return false;
     }
     if (!folded.insert(FoldedName(windows)).second) {
-      *error = "the game's name \"" + shown + "\" differs from another one in its folder only in case, as Windows does not tell names apart";
+      *error = "the game's name \"" + shown +
+               "\" differs from another one in its folder only in case, as Windows does not tell names apart";
       return false;
     }
     fs::file_status status = entry.status(failed);

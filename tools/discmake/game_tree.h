@@ -5,8 +5,8 @@
 #include <vector>
 
 struct GameFile {
-  std::string name;   // UTF-8
-  std::string host;   // host path
+  std::string name;  // UTF-8
+  std::string host;  // host path
   long long bytes;
 };
 
