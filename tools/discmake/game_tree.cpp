@@ -44,7 +44,10 @@ bool ReadFolder(const fs::path& host, int index, GameTree* tree, std::string* er
       return false;
     }
     fs::file_status status = entry.status(failed);
-    if (!failed && fs::is_directory(status)) {
+    if (!failed && fs::is_directory(status) && entry.is_symlink(failed)) {
+      *error = "the game's folder \"" + shown + "\" is a symbolic link: give the folder itself";
+      return false;
+    } else if (!failed && fs::is_directory(status)) {
       subfolders.push_back({entry.path(), name});
     } else if (!failed && fs::is_regular_file(status)) {
       long long bytes = (long long)entry.file_size(failed);

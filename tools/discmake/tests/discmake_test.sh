@@ -103,6 +103,7 @@ cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/
   printf 'x' >"$bad/deep/$long/$(printf 'n%.0s' {1..60}).txt"
 cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
 cp -a "$bad/game" "$bad/fourgig" && truncate -s 4294967296 "$bad/fourgig/movie/huge.dat"
+cp -a "$bad/game" "$bad/looped" && ln -s .. "$bad/looped/データ/up"
 mkdir "$bad/full" && printf 'x' >"$bad/full/kept.txt"
 sed 's/^maker = .*/maker = "Café"/' "$bad/game.toml" >"$bad/cafe.toml"
 sed 's/^include = \["\."\]/include = ["nothing"]/' "$bad/game.toml" >"$bad/nothing.toml"
@@ -131,6 +132,7 @@ a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is 
 an include not in the game|game|nothing.toml|o7|includes "nothing", which is not in the game folder
 an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
 an output inside the game|game|simple|game/inside|is inside the game folder
+a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link
 CASES
 
 # Interrupted while it writes (once its work folder is there): nothing stays.
