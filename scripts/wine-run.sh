@@ -53,6 +53,22 @@ else
   run=$(mktemp -d "${TMPDIR:-/tmp}/dexo-wine.XXXXXX")
 fi
 export WINEPREFIX=$run/prefix
+xpid=
+# Wine's processes and the display end before the run's folder goes, also
+# when the run is interrupted.
+finish() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  if [ -n "${DEXO_WINE_RUN_DIR:-}" ]; then
+    rm -f "$run/display"
+  elif [ -n "${DEXO_WINE_KEEP:-}" ]; then
+    echo "wine-run: kept $run" >&2
+  else
+    rm -rf "$run"
+  fi
+}
+trap 'finish; exit 130' INT TERM HUP
 [ -d "$WINEPREFIX" ] || cp -a "$template" "$WINEPREFIX"
 mkdir -p "$run/disc"
 [ -n "${DEXO_DISC_SOURCE:-}" ] && cp -a "$DEXO_DISC_SOURCE/." "$run/disc/"
@@ -64,7 +80,6 @@ fi
 export DEXO_DISC_DIR=$run/disc
 [ -n "${DEXO_WINE_DRIVE_E:-}" ] && ln -sfn "$DEXO_WINE_DRIVE_E" "$WINEPREFIX/dosdevices/e:"
 
-xpid=
 if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
   exec 8< <(Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>&1 2>/dev/null & echo "pid $!"; wait)
   read -r _ xpid <&8
@@ -82,14 +97,5 @@ else
   rc=$?
 fi
 [ -n "${DEXO_WINE_WAIT:-}" ] && wineserver -w >/dev/null 2>&1
-wineserver -k >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
-[ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-if [ -n "${DEXO_WINE_RUN_DIR:-}" ]; then
-  rm -f "$run/display"
-elif [ -n "${DEXO_WINE_KEEP:-}" ]; then
-  echo "wine-run: kept $run" >&2
-else
-  rm -rf "$run"
-fi
+finish
 exit $rc
