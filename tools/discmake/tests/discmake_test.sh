@@ -81,6 +81,16 @@ xorriso -read_fs norock -indev "$small/out/disc3.iso" -find / 2>/dev/null | grep
 printf '[autorun]\r\nopen=installer.exe\r\nicon=installer.exe,0\r\nlabel=浅葱の記憶\r\n' | iconv -f utf-8 -t cp932 |
   cmp -s - "$small/out/disc1/autorun.inf" || fail "autorun.inf is not as pressed discs carry it"
 
+# The DirectX set-up is offered from the disc in the drive when an
+# installation ends: on the first disc and on each an option ends on.
+mkdir -p "$small/DirectX/sub" && printf 'MZ set-up' >"$small/DirectX/dxsetup.exe" && printf 'x' >"$small/DirectX/sub/a.cab"
+make "$small/game" -o "$small/dx" --description "$small/game.toml" --media 2000000 --directx "$small/DirectX" \
+  >/dev/null || fail "discmake --directx failed"
+for d in disc1 disc3; do
+  diff -r "$small/DirectX" "$small/dx/$d/DirectX" >/dev/null || fail "$d lacks the DirectX folder"
+done
+[ ! -e "$small/dx/disc2/DirectX" ] || fail "the DirectX folder is on disc 2, where no installation ends"
+
 # The simple case: one option that installs the whole folder.
 make "$small/game" -o "$small/simple" --caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi \
   --program asagi.exe --execmessage ゲームを起動します。 --picture "$small/title.png" --comment "$small/notes.txt" \
