@@ -77,9 +77,8 @@ left=$(cd "$scratch/run/prefix/drive_c/Program Files" && find Hoshiyomi 2>/dev/n
 [ -z "$(cd "$scratch/run/prefix/drive_c/Program Files" && find Hoshiyomi -type f 2>/dev/null)" ] ||
   fail "the uninstall left files: $left"
 [ ! -e "$game_folder" ] || fail "the uninstall left the installation folder: $left"
-# The brand folder above it was made by the Start step; where the install
-# log does not name it, it stays, empty.
-[ -z "$left" ] || [ "$left" = Hoshiyomi ] || fail "the uninstall left $left"
+# The brand folder above it, which the Start step made, goes too.
+[ -z "$left" ] || fail "the uninstall left $left"
 menu=$(echo "$scratch"/run/prefix/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs)
 [ ! -e "$menu/星詠みソフト" ] || fail "the uninstall left the Start-menu folder"
-echo "option $option: installed $(wc -l <"$scratch/installed.txt") entries from $(ls -d "$scratch"/out/disc* | wc -l) discs, uninstalled; left in Program Files: [${left//$'\n'/ }]"
+echo "option $option: installed $(wc -l <"$scratch/installed.txt") entries from $(ls -d "$scratch"/out/disc* | wc -l) discs, uninstalled to nothing"
