@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "check_world.h"
 #include "disc_media.h"
+#include "host_files.h"
 #include "disc_output.h"
 #include "shift_jis_text.h"
 #include "windows_names.h"
@@ -114,6 +116,13 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
   installTxt = "caption \"" + caption + "\"\r\nmaker \"" + maker + "\"\r\ntitle \"" + title + "\"\r\nbland \"" + bland +
                "\"\r\n";
   if (d.hasExecmessage) installTxt += "execmessage \"" + execmessage + "\"\r\n";
+
+  // The install log is written in the installation folder under this name.
+  for (const GameFile& file : tree.folders[0].files) {
+    std::string name;
+    if (Cp932FromUtf8(file.name, &name) && FoldedName(name) == "INSTLOG.TXT")
+      return Fail(error, "the game's file \"" + file.name + "\" would be overwritten by the install log");
+  }
 
   // The program and the shortcuts name files of the options that install them.
   const GameFile* program = FindGameFile(tree, d.program);

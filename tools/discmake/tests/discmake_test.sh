@@ -114,6 +114,7 @@ cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/
 cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
 cp -a "$bad/game" "$bad/fourgig" && truncate -s 4294967296 "$bad/fourgig/movie/huge.dat"
 cp -a "$bad/game" "$bad/looped" && ln -s .. "$bad/looped/データ/up"
+cp -a "$bad/game" "$bad/logged" && printf 'x' >"$bad/logged/InstLog.txt"
 mkdir "$bad/full" && printf 'x' >"$bad/full/kept.txt"
 sed 's/^maker = .*/maker = "Café"/' "$bad/game.toml" >"$bad/cafe.toml"
 sed 's/^include = \["\."\]/include = ["nothing"]/' "$bad/game.toml" >"$bad/nothing.toml"
@@ -143,6 +144,7 @@ an include not in the game|game|nothing.toml|o7|includes "nothing", which is not
 an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
 an output inside the game|game|simple|game/inside|is inside the game folder
 a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link
+a file where the install log goes|logged|simple|o10|"InstLog.txt" would be overwritten by the install log
 CASES
 
 # Interrupted while it writes (once its work folder is there): nothing stays.
