@@ -4,7 +4,8 @@
 # media so that it takes three discs and its movie folder is split over two
 # (the files stay small: Wine copies every byte), into the default
 # destination; the installation must be the option's part of the game tree,
-# file for file, and the uninstall in a second run must leave nothing.
+# file for file (beside the install log and the uninstaller's folder), and
+# the uninstall in a second run must leave nothing.
 #   install_under_wine.sh OPTION discmake installer.exe drive_installer.exe
 set -u
 option=$1
@@ -64,8 +65,13 @@ run_with() {
 run_with install "$option" 浅葱の記憶
 game_folder="$scratch/run/prefix/drive_c/Program Files/Hoshiyomi/AsagiNoKioku"
 [ -f "$game_folder/instlog.txt" ] || fail "no installation in $game_folder"
-(cd "$game_folder" && find . -mindepth 1 ! -name instlog.txt \( -type d -printf '%P/\n' -o -printf '%P\n' \) |
-  LC_ALL=C sort) >"$scratch/installed.txt"
+# Beside the game: the install log, and the uninstaller with its control
+# files copied from the first disc.
+for f in installer.exe install.txt; do
+  cmp -s "$scratch/out/disc1/$f" "$game_folder/uninst/$f" || fail "uninst/$f is not the first disc's"
+done
+(cd "$game_folder" && find . -mindepth 1 ! -path ./instlog.txt ! -path ./uninst ! -path './uninst/*' \
+  \( -type d -printf '%P/\n' -o -printf '%P\n' \) | LC_ALL=C sort) >"$scratch/installed.txt"
 diff "$scratch/expected$option.txt" "$scratch/installed.txt" || fail "option $option installed another tree"
 while read -r path; do
   case $path in */) continue ;; esac
