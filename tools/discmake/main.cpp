@@ -194,19 +194,21 @@ int main(int argc, char** argv) {
     return abandon(interrupted ? "interrupted; nothing is left in " + o.out : error);
   }
 
-  // disccheck's own checks on what was written, and each disc's room.
+  // disccheck's own checks on what was written, each disc's room on its
+  // media among them, and the images' own sizes.
   CheckRequest request;
   for (int n = 1; n <= discs; ++n) request.discs.push_back(discFolder(n));
   request.programs = kProgramsFolder;
+  request.media = media.name;
+  request.capacity = media.capacity;
   CheckReport report;
   CheckDisc(request, &report);
   std::string capacity;
-  for (int n = 1; n <= discs; ++n) {
-    long long used = DiscSpaceOfFolder(discFolder(n));
-    long long image = o.iso ? (long long)fs::file_size(work + "/disc" + std::to_string(n) + ".iso", failed) : 0;
-    if (used > media.capacity || image > media.capacity)
-      capacity += "disc " + std::to_string(n) + " takes " + std::to_string(std::max(used, image)) +
-                  " bytes, more than the " + std::to_string(media.capacity) + " of " + media.name + "\n";
+  for (int n = 1; o.iso && n <= discs; ++n) {
+    long long image = (long long)fs::file_size(discFolder(n) + ".iso", failed);
+    if (failed || image > media.capacity)
+      capacity += "disc" + std::to_string(n) + ".iso takes " + std::to_string(image) + " bytes, more than the " +
+                  std::to_string(media.capacity) + " of " + media.name + "\n";
   }
 
   // Renamed into place once all is whole.

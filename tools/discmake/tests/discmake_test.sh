@@ -35,7 +35,9 @@ bash "$here/make_game.sh" "$big" 300000000
 if make "$big/game" -o "$big/out" --description "$big/game.toml" --media cd650 >"$big/said.txt"; then
   discs=("$big"/out/disc*)
   [ "${#discs[@]}" -ge 2 ] || fail "900 MB of movie fit on one CD"
-  "$disccheck" "${discs[@]}" >"$big/check.txt" || { cat "$big/check.txt"; fail "disccheck finds errors on the CDs"; }
+  grep -q "0 errors, 0 warnings" "$big/said.txt" || { cat "$big/said.txt"; fail "discmake's checks found something"; }
+  "$disccheck" --media cd650 "${discs[@]}" >"$big/check.txt" ||
+    { cat "$big/check.txt"; fail "disccheck finds errors on the CDs"; }
   for d in "${discs[@]}"; do
     sectors=$(xorriso -as mkisofs -quiet -input-charset UTF-8 -iso-level 2 -J -joliet-long -r -print-size "$d" 2>/dev/null)
     [ -n "$sectors" ] && [ $((sectors * 2048)) -le $cd650 ] || fail "$(basename "$d") takes $sectors sectors, more than a CD"
