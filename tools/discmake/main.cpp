@@ -32,7 +32,7 @@ const char kUsage[] =
     "       discmake GAME_DIR -o OUT --caption TEXT --maker TEXT --title NAME --bland NAME --program PATH [options]\n"
     "  GAME_DIR            the game folder as it is to be installed\n"
     "  -o OUT              where disc1/ ... discN/ are written (a new or empty folder)\n"
-    "  --description FILE  the discs' description (TOML, UTF-8): see the README\n"
+    "  --description FILE  the discs' description (TOML, UTF-8): docs/disc-format.md, Making the discs\n"
     "  --caption, --maker, --title, --bland   install.txt's texts, for one option that installs\n"
     "                      the whole game folder (UTF-8); --execmessage TEXT as well if wanted\n"
     "  --program PATH      the game's program in GAME_DIR\n"
