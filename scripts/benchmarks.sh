@@ -22,3 +22,5 @@ echo "== the sample game's transitions under Wine"
 bash sample/game/tests/run_frame_rate.sh build/windows
 echo "== whirlpreview, 640 x 480 (items_per_second: frames per second)"
 build/bench/tools/whirlpreview/tests/whirlpreview_benchmark
+echo "== discmake: 10,000 files, 2 GB of real data (against cp -al and cp -r)"
+bash tools/discmake/tests/discmake_benchmark.sh build/bench/tools/discmake/discmake

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# The main job: builds everything and runs the installer from the bundled
-# sample disc (mapped as drive D:) under Wine, in a window on this display
-# when there is one, under a private Xvfb otherwise. Install, then Run game:
-# the sample game plays its scenes with whirl and tapwatch.
-#   run-sample.sh                 build and run
+# The main job: builds everything and runs the installer on the bundled
+# sample discs through run-disc.sh (disc 1 in drive D:, Enter in this
+# terminal puts disc 2 in when the installer asks), in a window on this
+# display when there is one, under a private Xvfb otherwise. Install, then
+# Run game: the sample game plays its scenes with whirl and tapwatch.
+#   run-sample.sh [--auto-change] [--keep FOLDER]   build and run (the
+#                                 options are run-disc.sh's)
 #   run-sample.sh --assemble DIR  build and lay the two discs out in DIR/disc1
 #                                 and DIR/disc2, as they would be pressed;
 #                                 starts nothing
 set -eu
-usage() { echo "usage: $0 [--assemble DIR]" >&2; exit 2; }
+usage() { echo "usage: $0 [--auto-change] [--keep FOLDER] | --assemble DIR" >&2; exit 2; }
 assemble=
 case "${1:-}" in
-  "") ;;
   --assemble) [ $# -eq 2 ] && [ -n "$2" ] || usage; assemble=$2 ;;
+  ""|--auto-change|--keep) ;;
   *) usage ;;
 esac
 if [ -n "$assemble" ] && [ -e "$assemble" ] && [ -n "$(ls -A "$assemble" 2>/dev/null)" ]; then
@@ -40,12 +42,4 @@ if [ -n "$assemble" ]; then
   exit 0
 fi
 
-# Both discs on one drive, so OK at the disc prompt goes on at once.
-disc=$(mktemp -d)
-trap 'rm -rf "$disc"' EXIT
-cp -a "$discs/disc1/." "$discs/disc2/." "$disc/"
-[ -n "${DISPLAY:-}" ] && export DEXO_WINE_DISPLAY=host
-[ -z "${DISPLAY:-}" ] && echo "run-sample: no display; the installer runs under a private Xvfb (end it with Ctrl-C)"
-# Started from the disc's root folder, as a user would; the installer
-# relaunches itself from the temp folder, so wait for all of Wine's processes.
-DEXO_DISC_SOURCE=$disc DEXO_WINE_WAIT=1 scripts/wine-run.sh start /wait /d 'D:\' 'D:\installer.exe'
+exec bash scripts/run-disc.sh "$@" "$discs"

@@ -6,7 +6,8 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth locales fonts-noto-cjk
-  imagemagick netpbm liblnk-utils libpixman-1-dev icoutils libxml2-utils binutils
+  imagemagick netpbm liblnk-utils libpixman-1-dev icoutils libxml2-utils binutils x11-utils
+  xorriso libtomlplusplus-dev
   clang libclang-rt-14-dev libmagick++-dev python3-fusepy"
 missing=
 for p in $packages; do

@@ -7,6 +7,12 @@
 #   DEXO_WINE_DISPLAY=host  use the caller's $DISPLAY instead of a private Xvfb
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
 #   DEXO_DISC_SOURCE=DIR    fill drive D: with a copy of DIR
+#   DEXO_DISC_LINK=PATH     map drive D: to PATH itself (a link the caller may
+#                           point at another disc while the program runs)
+#   DEXO_WINE_RUN_DIR=DIR   use DIR as the run's folder: its prefix is made
+#                           there when missing and used again when present,
+#                           the display is written to DIR/display, and DIR is
+#                           never removed
 #   DEXO_WINE_WAIT=1        wait for every process the program started to end
 #   DEXO_WINE_DRIVE_E=DIR   map drive E: to DIR (such as a small mounted disk)
 #   DEXO_WINE_VERSION=V     make Wine report Windows version V (winecfg's names:
@@ -53,16 +59,43 @@ make_template() {
 }
 [ -f "$template/.ready" ] || make_template
 
-run=$(mktemp -d "${TMPDIR:-/tmp}/dexo-wine.XXXXXX")
+if [ -n "${DEXO_WINE_RUN_DIR:-}" ]; then
+  run=$DEXO_WINE_RUN_DIR
+  mkdir -p "$run"
+  rm -f "$run/display"
+else
+  run=$(mktemp -d "${TMPDIR:-/tmp}/dexo-wine.XXXXXX")
+fi
 export WINEPREFIX=$run/prefix
-cp -a "$template" "$WINEPREFIX"
+xpid=
+read_only_mounts=()
+# Wine's processes, the display and the mounts end before the run's folder
+# goes, also when the run is interrupted.
+finish() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  for dir in "${read_only_mounts[@]}"; do umount "$dir" 2>/dev/null; done
+  if [ -n "${DEXO_WINE_RUN_DIR:-}" ]; then
+    rm -f "$run/display"
+  elif [ -n "${DEXO_WINE_KEEP:-}" ]; then
+    echo "wine-run: kept $run" >&2
+  else
+    rm -rf "$run"
+  fi
+}
+trap 'finish; exit 130' INT TERM HUP
+[ -d "$WINEPREFIX" ] || cp -a "$template" "$WINEPREFIX"
 mkdir -p "$run/disc"
 [ -n "${DEXO_DISC_SOURCE:-}" ] && cp -a "$DEXO_DISC_SOURCE/." "$run/disc/"
-ln -sfn "$run/disc" "$WINEPREFIX/dosdevices/d:"
+if [ -n "${DEXO_DISC_LINK:-}" ]; then
+  ln -sfn "$DEXO_DISC_LINK" "$WINEPREFIX/dosdevices/d:"
+else
+  ln -sfn "$run/disc" "$WINEPREFIX/dosdevices/d:"
+fi
 export DEXO_DISC_DIR=$run/disc
 [ -n "${DEXO_WINE_DRIVE_E:-}" ] && ln -sfn "$DEXO_WINE_DRIVE_E" "$WINEPREFIX/dosdevices/e:"
 
-read_only_mounts=()
 if [ -n "${DEXO_WINE_IN_NAMESPACE:-}" ]; then
   IFS=: read -r -a wanted <<<"$DEXO_WINE_READ_ONLY"
   made=0
@@ -76,13 +109,14 @@ if [ -n "${DEXO_WINE_IN_NAMESPACE:-}" ]; then
   if [ "$made" = ${#wanted[@]} ]; then export DEXO_WINE_READ_ONLY_DONE=1; else echo "wine-run: cannot mount read-only here" >&2; fi
 fi
 
-xpid=
 if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
   exec 8< <(Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>&1 2>/dev/null & echo "pid $!"; wait)
   read -r _ xpid <&8
   read -r dnum <&8
   export DISPLAY=:$dnum
 fi
+
+[ -n "${DEXO_WINE_RUN_DIR:-}" ] && echo "$DISPLAY${xpid:+ private}" >"$run/display"
 
 if [ -n "${DEXO_WINE_VERSION:-}" ] && ! wine winecfg /v "$DEXO_WINE_VERSION" >/dev/null 2>&1; then
   echo "wine-run: cannot make Wine report $DEXO_WINE_VERSION" >&2
@@ -92,13 +126,5 @@ else
   rc=$?
 fi
 [ -n "${DEXO_WINE_WAIT:-}" ] && wineserver -w >/dev/null 2>&1
-wineserver -k >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
-[ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-for dir in "${read_only_mounts[@]}"; do umount "$dir" 2>/dev/null; done
-if [ -n "${DEXO_WINE_KEEP:-}" ]; then
-  echo "wine-run: kept $run" >&2
-else
-  rm -rf "$run"
-fi
+finish
 exit $rc

@@ -204,7 +204,16 @@ PathState CheckWorld::TestPath(const char* path) {
     // so the statements behind it are checked too.
     probeDue_ = false;
     bool onCurrent = where == kOnDisc && ResolveOnDisc(disc_, parts, &host, &folder);
-    ++disc_;
+    // The disc put in is the next one that holds the probe file (a list may
+    // pass over a disc it needs nothing from), else simply the next one.
+    int next = disc_ + 1;
+    for (int d = disc_ + 1; where == kOnDisc && d < (int)discs_.size(); ++d) {
+      if (ResolveOnDisc(d, parts, &host, &folder)) {
+        next = d;
+        break;
+      }
+    }
+    disc_ = next;
     bool onNext = where == kOnDisc && ResolveOnDisc(disc_, parts, &host, &folder);
     observer_->Probe(path, onCurrent, onNext, disc_);
     return kPathExists;

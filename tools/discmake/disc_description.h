@@ -1,0 +1,36 @@
+// What a studio says about its discs: the texts of install.txt, the game's
+// program, the notes, the title picture, the DirectX folder and the install
+// options. Read from a small TOML file of the studio's own, or made from
+// the command line for one option that installs the whole game. All texts
+// are UTF-8 here; host paths are as given, relative to the file's folder.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ShortcutSpec {
+  std::string name, target;  // target: a path in the game folder
+};
+
+struct OptionSpec {
+  std::string name;
+  std::vector<std::string> include;  // folders or files of the game folder; "." is all of it
+  std::vector<ShortcutSpec> shortcuts;
+};
+
+struct DiscDescription {
+  std::string caption, maker, title, bland, execmessage;
+  bool hasExecmessage = false;
+  std::string program;   // the game's program, a path in the game folder
+  std::string comment;   // host path of the notes (UTF-8 text), or ""
+  std::string picture;   // host path of the title picture (any format), or ""
+  std::string directx;   // host path of the DirectX set-up folder, or ""
+  std::string discName;  // the disc prompt's name of a disc, {n} its number; "" for caption + " ディスク{n}"
+  std::string media;     // "" when the file names none
+  std::vector<OptionSpec> options;
+};
+
+// false with *error saying which key is wrong where.
+bool ReadDescriptionFile(const std::string& path, DiscDescription* description, std::string* error);
+
+// The name of disc n in its prompt.
+std::string DiscName(const DiscDescription& description, int n);
