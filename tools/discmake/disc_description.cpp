@@ -86,9 +86,9 @@ bool ReadDescriptionFile(const std::string& path, DiscDescription* d, std::strin
     const toml::table* table = (*options)[n].as_table();
     if (!table) return top.Fail("option", "must be a table ([[option]])");
     Reader option{*table, path + ": option " + std::to_string(n + 1) + ": ", error};
-    OptionSpec spec;
-    if (!option.OnlyKeys({"name", "include", "shortcuts"}) || !option.Text("name", &spec.name, true) ||
-        !option.Strings("include", &spec.include))
+    DescribedOption described;
+    if (!option.OnlyKeys({"name", "include", "shortcuts"}) || !option.Text("name", &described.name, true) ||
+        !option.Strings("include", &described.include))
       return false;
     if (const toml::node* shortcuts = table->get("shortcuts")) {
       const toml::array* list = shortcuts->as_array();
@@ -97,15 +97,15 @@ bool ReadDescriptionFile(const std::string& path, DiscDescription* d, std::strin
         const toml::table* entry = item.as_table();
         if (!entry) return option.Fail("shortcuts", "must be a list of { name = ..., target = ... }");
         Reader shortcut{*entry, option.where + "shortcuts: ", error};
-        ShortcutSpec s;
+        DescribedShortcut s;
         if (!shortcut.OnlyKeys({"name", "target"}) || !shortcut.Text("name", &s.name, true) ||
             !shortcut.Text("target", &s.target, true))
           return false;
-        spec.shortcuts.push_back(s);
+        described.shortcuts.push_back(s);
       }
-      if (spec.shortcuts.size() > 5) return option.Fail("shortcuts", "has more than the 5 a file list may make");
+      if (described.shortcuts.size() > 5) return option.Fail("shortcuts", "has more than the 5 a file list may make");
     }
-    d->options.push_back(spec);
+    d->options.push_back(described);
   }
   return true;
 }

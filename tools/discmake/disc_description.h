@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-struct ShortcutSpec {
+struct DescribedShortcut {
   std::string name, target;  // target: a path in the game folder
 };
 
-struct OptionSpec {
+struct DescribedOption {
   std::string name;
   std::vector<std::string> include;  // folders or files of the game folder; "." is all of it
-  std::vector<ShortcutSpec> shortcuts;
+  std::vector<DescribedShortcut> shortcuts;
 };
 
 struct DiscDescription {
@@ -26,7 +26,7 @@ struct DiscDescription {
   std::string directx;   // host path of the DirectX set-up folder, or ""
   std::string discName;  // the disc prompt's name of a disc, {n} its number; "" for caption + " ディスク{n}"
   std::string media;     // "" when the file names none
-  std::vector<OptionSpec> options;
+  std::vector<DescribedOption> options;
 };
 
 // false with *error saying which key is wrong where.

@@ -155,7 +155,7 @@ std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescripti
                                        const DiscLayout& layout) {
   std::vector<std::string> lists;
   for (size_t o = 0; o < description.options.size(); ++o) {
-    const OptionSpec& option = description.options[o];
+    const DescribedOption& option = description.options[o];
     long long megabytes = (layout.optionBytes[o] + kMegabyte - 1) / kMegabyte;
     std::string program = description.program;
     std::replace(program.begin(), program.end(), '/', '\\');
@@ -171,7 +171,7 @@ std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescripti
       std::replace(destination.begin(), destination.end(), '/', '\\');
       text += "\"" + piece.discFolder + "\" -> \"" + destination + "\"\r\n";
     }
-    for (const ShortcutSpec& s : option.shortcuts) {
+    for (const DescribedShortcut& s : option.shortcuts) {
       std::string target = s.target;
       std::replace(target.begin(), target.end(), '/', '\\');
       text += "shortcut \"" + s.name + "\", \"" + target + "\"\r\n";

@@ -188,7 +188,7 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
       return false;
     if (!OptionInstalls(tree, layout, (int)n, program))
       return Fail(error, "option " + std::to_string(n + 1) + " does not install the program \"" + d.program + "\"");
-    for (const ShortcutSpec& s : d.options[n].shortcuts) {
+    for (const DescribedShortcut& s : d.options[n].shortcuts) {
       if (!ControlText("the shortcut name", s.name, kPathLimit, &name, error) ||
           !ControlText("the shortcut target", s.target, kPathLimit, &name, error))
         return false;

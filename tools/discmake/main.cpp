@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     d.execmessage = o.execmessage;
     d.hasExecmessage = o.hasExecmessage;
     d.program = o.program;
-    d.options.push_back(OptionSpec{"標準インストール", {"."}, {}});
+    d.options.push_back(DescribedOption{"標準インストール", {"."}, {}});
   }
   if (!o.comment.empty()) d.comment = o.comment;
   if (!o.picture.empty()) d.picture = o.picture;

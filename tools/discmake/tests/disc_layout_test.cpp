@@ -40,7 +40,7 @@ DiscDescription Options(const std::vector<std::vector<std::string>>& includes) {
   DiscDescription d;
   d.caption = "C";
   d.program = "game.exe";
-  for (const auto& include : includes) d.options.push_back(OptionSpec{"o", include, {}});
+  for (const auto& include : includes) d.options.push_back(DescribedOption{"o", include, {}});
   return d;
 }
 
