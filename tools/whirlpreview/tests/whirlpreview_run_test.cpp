@@ -296,6 +296,9 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
   const std::string high = NoisePicture("high.png", 100, 300, 12);
   std::ofstream((dir_ / "text.png").string()) << "not a picture\n";
   std::ofstream((dir_ / "empty.png").string());
+  // 1.5 GB of nothing, which takes no room on disk.
+  std::ofstream((dir_ / "sparse.png").string());
+  ASSERT_EQ(0, truncate((dir_ / "sparse.png").c_str(), 1500000000));
   fs::create_directory(dir_ / "busy");
   std::ofstream((dir_ / "busy" / "notes.txt").string()) << "keep me\n";
   const std::string out = (dir_ / "out.webp").string();
@@ -323,7 +326,10 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
       {pictures + " --sheet 3 -o " + (dir_ / "s.nosuchformat").string(), "cannot write pictures of the type"},
       {pictures + " -o " + (dir_ / "busy/").string(), "holds files other than PNG frames"},
       {pictures + " -o " + (dir_ / "no" / "such" / "out.gif").string(), "cannot write"},
-      {pictures + " --duration 20000 --fps 30 -o " + out, "at most 500 frames"},
+      {"/dev/zero " + newPath + " -o " + out, "/dev/zero is larger than 64 MiB"},
+      {oldPath + " " + (dir_ / "sparse.png").string() + " -o " + out, "sparse.png is larger than 64 MiB"},
+      {pictures + " --duration 60000 --fps 240 --sheet 6000 -o " + (dir_ / "s.png").string(),
+       "passes 24 million pixels, the most a sheet has: ask for 5476 frames or fewer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -333,7 +339,7 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
     EXPECT_EQ(0u, run.err.find("whirlpreview: ")) << run.err;
     EXPECT_EQ("", run.out);
     EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png", "huge.png", "high.png", "text.png",
-                                                     "empty.png", "busy"}));
+                                                     "empty.png", "sparse.png", "busy"}));
   }
   EXPECT_EQ("keep me\n", ReadText(dir_ / "busy" / "notes.txt"));
   EXPECT_EQ(2, Preview("").exitCode);
