@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +13,13 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include "decoded_webp.h"
 #include "frame_schedule.h"
 #include "picture_files.h"
 #include "preview_output.h"
@@ -47,9 +50,14 @@ class WhirlpreviewRun : public testing::Test {
     char pattern[] = "/tmp/whirlpreview-test.XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern) != NULL);
     dir_ = pattern;
+    // whirlpreview's temporary folder, which it must leave as it found it.
+    fs::create_directory(dir_ / "tmp");
+    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
   }
   void TearDown() override {
     if (mounted_) umount(mounted_->c_str());
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "whirlpreview left files in the temporary folder";
+    unsetenv("TMPDIR");
     fs::remove_all(dir_);
   }
 
@@ -95,14 +103,33 @@ class WhirlpreviewRun : public testing::Test {
     return FitPicture(image, w);
   }
 
-  // Every entry of the test folder besides the given ones (what a run left).
+  // Every entry of the test folder besides the given ones, and of the
+  // temporary folder (what a run left).
   std::vector<std::string> Leftovers(std::vector<std::string> expected) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir_)) {
       const std::string name = entry.path().filename().string();
-      if (std::find(expected.begin(), expected.end(), name) == expected.end()) left.push_back(name);
+      if (name != "tmp" && std::find(expected.begin(), expected.end(), name) == expected.end()) left.push_back(name);
+    }
+    for (const auto& entry : fs::directory_iterator(dir_ / "tmp")) {
+      left.push_back("tmp/" + entry.path().filename().string());
     }
     return left;
+  }
+
+  // A picture of a few flat colours in bands, saved as PNG.
+  std::string BandPicture(const char* name, int32_t width, int32_t height, uint32_t seed) {
+    static const uint8_t colours[][3] = {{250, 20, 20}, {20, 200, 40}, {30, 60, 240}, {240, 240, 0}, {0, 0, 0}};
+    std::vector<uint8_t> bytes((size_t)width * height * 3);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        memcpy(&bytes[((size_t)y * width + x) * 3], colours[(x / 13 + y / 11 + seed) % 5], 3);
+      }
+    }
+    Magick::Image image((size_t)width, (size_t)height, "RGB", Magick::CharPixel, bytes.data());
+    const std::string path = (dir_ / name).string();
+    image.write(path);
+    return path;
   }
 
   fs::path dir_;
@@ -215,6 +242,105 @@ TEST_F(WhirlpreviewRun, AnimationsReadBackAsAsked) {
   EXPECT_NEAR(asked.back(), milliseconds.back(), 1);
   milliseconds.back() = asked.back();
   EXPECT_EQ(asked, milliseconds);
+}
+
+// A frame (picture buffer layout) as red, green, blue bytes, top row first.
+std::vector<uint8_t> TopDownRgb(const WhirlWindow& w, const Picture& frame) {
+  std::vector<uint8_t> rgb((size_t)w.width * w.height * 3);
+  for (int32_t y = 0; y < w.height; ++y) {
+    const uint8_t* row = &frame[(size_t)(w.height - 1 - y) * w.geometry.L];
+    for (int32_t x = 0; x < w.width; ++x) {
+      for (int c = 0; c < 3; ++c) rgb[((size_t)y * w.width + x) * 3 + c] = row[3 * x + 2 - c];
+    }
+  }
+  return rgb;
+}
+
+TEST_F(WhirlpreviewRun, WebpFramesDecodeToTheFoldersFrames) {
+  // Decoded by libwebp, the animation shows the frames of the PNG folder of
+  // the same run, byte for byte, each from its own start to the next one's; a
+  // frame equal to the one before is one frame shown for both.
+  const struct {
+    int32_t width, height;
+    const char* family;
+    const char* options;
+    int32_t duration, fps;
+    size_t frames;  // in the file
+  } cases[] = {
+      {64, 48, "mmx", "", 1000, 30, 31},   // the frame at 1000 ms is the new picture
+      {65, 49, "x87", "l", 500, 24, 14},   // odd: changes at odd offsets; a black edge
+      {400, 300, "mmx", "", 1000, 30, 31}, // several groups of frames
+      {64, 48, "x87", "", 5, 30, 2},       // one transition frame
+      {64, 48, "mmx", "", 0, 30, 1},       // the final picture alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.family << " " << c.duration << " ms");
+    const std::string pictures =
+        NoisePicture("old.png", c.width, c.height, 23) + " " + NoisePicture("new.png", c.width, c.height, 24);
+    const std::string common = " --family " + std::string(c.family) + " --options '" + c.options +
+                               "' --duration " + std::to_string(c.duration) + " --fps " + std::to_string(c.fps);
+    ToolRun run = Preview(pictures + common + " -o " + (dir_ / "frames/").string());
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    run = Preview(pictures + common + " -o " + (dir_ / "a.webp").string());
+    ASSERT_EQ(0, run.exitCode) << run.err;
+
+    WhirlWindow w;
+    MakeWhirlWindow(c.width, c.height, &w);
+    struct Shown {
+      std::vector<uint8_t> rgb;
+      uint32_t end;
+    };
+    std::vector<Shown> expected;
+    const size_t count = TransitionFrameTimes(c.duration, c.fps).size() + 1;
+    for (size_t k = 0; k < count; ++k) {
+      Magick::Image image((dir_ / "frames" / FrameFileName(k, count)).string());
+      const std::vector<uint8_t> rgb = TopDownRgb(w, PictureOf(w, image));
+      const uint32_t end = (uint32_t)FrameStart(k + 1, c.fps, 1000);
+      if (!expected.empty() && expected.back().rgb == rgb) {
+        expected.back().end = end;
+      } else {
+        expected.push_back({rgb, end});
+      }
+    }
+    DecodedWebp webp;
+    std::string error;
+    ASSERT_TRUE(DecodeWebp((dir_ / "a.webp").string(), &webp, &error)) << error;
+    EXPECT_EQ(c.width, webp.width);
+    EXPECT_EQ(c.height, webp.height);
+    EXPECT_EQ(0u, webp.loops);
+    ASSERT_EQ(c.frames, webp.frames.size());
+    ASSERT_EQ(expected.size(), webp.frames.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_TRUE(webp.frames[i].rgb == expected[i].rgb) << "frame " << i;
+      EXPECT_TRUE(webp.frames[i].opaque) << "frame " << i;
+      EXPECT_EQ(expected[i].end, webp.frames[i].end) << "frame " << i;
+    }
+    fs::remove_all(dir_ / "frames");
+  }
+}
+
+TEST_F(WhirlpreviewRun, GifFramesKeepTheirColours) {
+  // Pictures of five colours: the first frame and the final picture come back
+  // exact; the blends between them within what 256 colours allow.
+  const std::string oldPath = BandPicture("old.png", 96, 72, 0);
+  const std::string newPath = BandPicture("new.png", 96, 72, 2);
+  WhirlWindow w;
+  MakeWhirlWindow(96, 72, &w);
+  const Picture oldPicture = Fitted(oldPath, w), newPicture = Fitted(newPath, w);
+  const std::vector<Picture> expected = PluginFrames(FastestWhirlFamily(), w, oldPicture, newPicture, 1000, 30, 0);
+  const ToolRun run = Preview(oldPath + " " + newPath + " -o " + (dir_ / "a.gif").string());
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  std::vector<Magick::Image> gif;
+  Magick::readImages(&gif, (dir_ / "a.gif").string());
+  ASSERT_EQ(expected.size(), gif.size());
+  EXPECT_TRUE(PictureOf(w, gif.front()) == expected.front());
+  EXPECT_TRUE(PictureOf(w, gif.back()) == newPicture);
+  for (size_t k = 0; k < gif.size(); ++k) {
+    const Picture shown = PictureOf(w, gif[k]);
+    uint64_t difference = 0;
+    for (size_t i = 0; i < shown.size(); ++i) difference += (uint64_t)abs(shown[i] - expected[k][i]);
+    EXPECT_LT((double)difference / shown.size(), 4.0) << "frame " << k;
+  }
 }
 
 TEST_F(WhirlpreviewRun, SheetHoldsTheAskedGrid) {
