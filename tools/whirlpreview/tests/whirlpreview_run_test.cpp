@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -70,6 +71,33 @@ class WhirlpreviewRun : public testing::Test {
     fs::remove(dir_ / "stdout");
     fs::remove(dir_ / "stderr");
     return run;
+  }
+
+  // Starts whirlpreview with `args`, stderr to the test folder, its address
+  // space limited to `addressSpace` bytes.
+  pid_t Start(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY) {
+    const std::string err = (dir_ / "stderr").string();
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!freopen(err.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+      const struct rlimit limit = {addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+      std::vector<char*> argv = {(char*)WHIRLPREVIEW_EXE};
+      for (const std::string& arg : args) argv.push_back((char*)arg.c_str());
+      argv.push_back(nullptr);
+      execv(WHIRLPREVIEW_EXE, argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  // Waits for it: its status, and its peak resident memory in KiB.
+  int Wait(pid_t child, long* peakKib = nullptr) {
+    int status = 0;
+    struct rusage usage;
+    EXPECT_EQ(child, wait4(child, &status, 0, &usage));
+    if (peakKib != nullptr) *peakKib = usage.ru_maxrss;
+    return status;
   }
 
   // A picture of random pixels, saved as PNG.
@@ -343,6 +371,73 @@ TEST_F(WhirlpreviewRun, GifFramesKeepTheirColours) {
   }
 }
 
+TEST_F(WhirlpreviewRun, MemoryDoesNotGrowWithTheFrames) {
+  // Four times the frames, in an address space of 512 MiB: the peak resident
+  // memory stays where it was. Frames kept to the end would add 20 to 60 MB.
+  const std::string oldPath = NoisePicture("old.png", 160, 120, 25);
+  const std::string newPath = NoisePicture("new.png", 160, 120, 26);
+  // GIF at fewer frames a second: ImageMagick takes a while over each
+  // frame's colours.
+  const struct {
+    const char* out;
+    const char* fps;
+    const char* sheet;
+  } cases[] = {{"a.webp", "30", "0"}, {"a.gif", "5", "0"}, {"sheet.png", "30", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    long peak[2];
+    const char* durations[2] = {"10000", "40000"};  // at 30 fps 301 and 1201 frames
+    for (int i = 0; i < 2; ++i) {
+      std::vector<std::string> args = {oldPath, newPath, "--duration", durations[i], "--fps", c.fps,
+                                       "-o", (dir_ / c.out).string()};
+      if (strcmp(c.sheet, "0") != 0) args.insert(args.end(), {"--sheet", c.sheet});
+      const int status = Wait(Start(args, (rlim_t)512 << 20), &peak[i]);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << ReadText(dir_ / "stderr");
+      fs::remove(dir_ / c.out);
+    }
+    fs::remove(dir_ / "stderr");
+    EXPECT_LT(peak[1] - peak[0], 8 * 1024) << "peak resident memory " << peak[0] << " KiB, then " << peak[1] << " KiB";
+  }
+}
+
+TEST_F(WhirlpreviewRun, AStopAtAnyMomentLeavesNothing) {
+  // SIGINT or SIGTERM at a random moment of a run, from its start to about
+  // its middle: no output, nothing in the temporary folder.
+  const std::string oldPath = NoisePicture("old.png", 200, 150, 27);
+  const std::string newPath = NoisePicture("new.png", 200, 150, 28);
+  const std::vector<std::string> outputs[] = {
+      {"-o", (dir_ / "a.webp").string()}, {"-o", (dir_ / "a.gif").string()},
+      {"-o", (dir_ / "frames/").string()}, {"--sheet", "5", "-o", (dir_ / "sheet.png").string()}};
+  const unsigned seed = (unsigned)time(nullptr);
+  std::mt19937 random(seed);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  for (const std::vector<std::string>& output : outputs) {
+    std::vector<std::string> args = {oldPath, newPath, "--duration", "3000"};
+    args.insert(args.end(), output.begin(), output.end());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, Wait(Start(args)));
+    const long whole = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started).count();
+    fs::remove_all(dir_ / output.back());
+    for (int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+      const long moment = std::uniform_int_distribution<long>(0, whole / 2)(random);
+      SCOPED_TRACE(testing::Message() << output.back() << ", signal " << signal << " after " << moment << " us of "
+                                      << whole);
+      const pid_t child = Start(args);
+      usleep((useconds_t)moment);
+      kill(child, signal);
+      const int status = Wait(child);
+      // Stopped (exit code 2); or ended by the signal before whirlpreview
+      // could catch it, before it had made anything.
+      EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 2) ||
+                  (WIFSIGNALED(status) && WTERMSIG(status) == signal))
+          << status << ": " << ReadText(dir_ / "stderr");
+      fs::remove(dir_ / "stderr");
+      EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png"}));
+    }
+  }
+}
+
 TEST_F(WhirlpreviewRun, SheetHoldsTheAskedGrid) {
   const std::string oldPath = NoisePicture("old.png", 64, 48, 5);
   const std::string newPath = NoisePicture("new.png", 64, 48, 6);
@@ -555,12 +650,11 @@ TEST_F(WhirlpreviewRun, AStoppedRenderLeavesNothing) {
     kill(child, SIGTERM);
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
-    // Stopped while rendering (exit code 2), or ended by the signal while the
-    // animation is encoded in memory.
-    EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 2) ||
-                (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM && out[strlen(out) - 1] != '/'))
-        << status;
+    // Stopped while rendering (exit code 2); nothing beside the pictures, and
+    // nothing in the temporary folder.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
     EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
   }
 }
 
