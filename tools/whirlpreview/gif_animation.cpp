@@ -43,11 +43,9 @@ int GifAnimation::Open(const std::string& path, std::string* error) {
 }
 
 int GifAnimation::AddFrame(const Picture& frame, uint32_t delay, std::string* error) {
-  // ImageMagick picks the colours (and dithers) as its own GIF writer does.
+  // ImageMagick picks the colours as its own GIF writer does.
   Magick::Image image = FrameImage(window_, frame);
-  image.quantizeColors(256);
-  image.quantize();
-  if (image.classType() != Magick::PseudoClass) image.classType(Magick::PseudoClass);
+  image.type(Magick::PaletteType);
   const size_t colours = image.colorMapSize();
   int tableSize = 2;
   while ((size_t)tableSize < colours) tableSize *= 2;
@@ -60,7 +58,7 @@ int GifAnimation::AddFrame(const Picture& frame, uint32_t delay, std::string* er
   const size_t width = (size_t)window_.width, height = (size_t)window_.height;
   image.getConstPixels(0, 0, width, height);
   const Magick::IndexPacket* indexes = image.getConstIndexes();
-  if (indexes == nullptr) {
+  if (image.classType() != Magick::PseudoClass || colours == 0 || colours > 256 || indexes == nullptr) {
     *error = "cannot reduce a frame of " + path_ + " to 256 colours";
     return 0;
   }

@@ -376,20 +376,16 @@ TEST_F(WhirlpreviewRun, MemoryDoesNotGrowWithTheFrames) {
   // memory stays where it was. Frames kept to the end would add 20 to 60 MB.
   const std::string oldPath = NoisePicture("old.png", 160, 120, 25);
   const std::string newPath = NoisePicture("new.png", 160, 120, 26);
-  // GIF at fewer frames a second: ImageMagick takes a while over each
-  // frame's colours.
   const struct {
     const char* out;
-    const char* fps;
     const char* sheet;
-  } cases[] = {{"a.webp", "30", "0"}, {"a.gif", "5", "0"}, {"sheet.png", "30", "4"}};
+  } cases[] = {{"a.webp", "0"}, {"a.gif", "0"}, {"sheet.png", "4"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.out);
     long peak[2];
-    const char* durations[2] = {"10000", "40000"};  // at 30 fps 301 and 1201 frames
+    const char* durations[2] = {"10000", "40000"};  // 301 and 1201 frames
     for (int i = 0; i < 2; ++i) {
-      std::vector<std::string> args = {oldPath, newPath, "--duration", durations[i], "--fps", c.fps,
-                                       "-o", (dir_ / c.out).string()};
+      std::vector<std::string> args = {oldPath, newPath, "--duration", durations[i], "-o", (dir_ / c.out).string()};
       if (strcmp(c.sheet, "0") != 0) args.insert(args.end(), {"--sheet", c.sheet});
       const int status = Wait(Start(args, (rlim_t)512 << 20), &peak[i]);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << ReadText(dir_ / "stderr");
