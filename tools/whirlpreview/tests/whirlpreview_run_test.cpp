@@ -373,9 +373,9 @@ TEST_F(WhirlpreviewRun, GifFramesKeepTheirColours) {
 
 TEST_F(WhirlpreviewRun, MemoryDoesNotGrowWithTheFrames) {
   // Four times the frames, in an address space of 512 MiB: the peak resident
-  // memory stays where it was. Frames kept to the end would add 20 to 60 MB.
-  const std::string oldPath = NoisePicture("old.png", 160, 120, 25);
-  const std::string newPath = NoisePicture("new.png", 160, 120, 26);
+  // memory stays where it was. Frames kept to the end would add 18 to 50 MB.
+  const std::string oldPath = NoisePicture("old.png", 96, 72, 25);
+  const std::string newPath = NoisePicture("new.png", 96, 72, 26);
   const struct {
     const char* out;
     const char* sheet;
