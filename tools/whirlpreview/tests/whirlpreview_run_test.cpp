@@ -372,6 +372,10 @@ TEST_F(WhirlpreviewRun, GifFramesKeepTheirColours) {
 }
 
 TEST_F(WhirlpreviewRun, MemoryDoesNotGrowWithTheFrames) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and holds freed memory back; "
+                  "the plain build measures the memory";
+#endif
   // Four times the frames, in an address space of 512 MiB: the peak resident
   // memory stays where it was. Frames kept to the end would add 18 to 50 MB.
   const std::string oldPath = NoisePicture("old.png", 96, 72, 25);
