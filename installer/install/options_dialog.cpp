@@ -199,16 +199,10 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
   return Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm);
 }
 
-void StartInstallation(OptionsDialogView& view) {
-  // No input while the installation asks, copies and completes, as for a
-  // modal box; a refusal gives the dialog back.
-  view.EnableInput(0);
+int BeginInstallation(OptionsDialogView& view) {
   char candidate[kPathSize];
   int option = 0;
-  if (!ConfirmInstallFolder(view, candidate, &option)) {
-    view.EnableInput(1);
-    return;
-  }
+  if (!ConfirmInstallFolder(view, candidate, &option)) return 0;
 
   // No way back to the dialog from here on.
   memcpy(InstallFolder, candidate, strlen(candidate) + 1);
@@ -224,6 +218,17 @@ void StartInstallation(OptionsDialogView& view) {
 
   FormatPath(InstallLogPath, "%s%s", InstallFolder, "instlog.txt");
   CreateInstallLog(InstallLogPath);
+  return 1;
+}
+
+void StartInstallation(OptionsDialogView& view) {
+  // No input while the installation asks, copies and completes, as for a
+  // modal box; a refusal gives the dialog back.
+  view.EnableInput(0);
+  if (!BeginInstallation(view)) {
+    view.EnableInput(1);
+    return;
+  }
   if (!RunFileList(view.Window())) ReportFatal(kMsgCopyFailed);
   view.End(1);
 }

@@ -44,6 +44,12 @@ class OptionsDialogView {
 void OpenOptionsDialog(OptionsDialogView& view);
 // A click on Browse.
 void BrowseForInstallFolder(OptionsDialogView& view);
+// The steps of Start before the chosen file list runs: confirms or creates
+// the folder, sets InstallFolder and ChosenOption, reads the list into
+// FileListBuffer and creates the empty install log. 1 when the list is ready
+// to run; 0 when the user was refused or said no: the dialog goes back to the
+// user. disccheck runs these same steps.
+int BeginInstallation(OptionsDialogView& view);
 // A click on Start: confirms or creates the folder and, once the user agreed,
 // runs the chosen file list and ends the dialog with 1. A refusal leaves the
 // dialog open. The dialog takes no input from the click on; a refusal gives

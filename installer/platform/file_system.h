@@ -53,6 +53,21 @@ class FileSystem {
   virtual void FindClose(FolderSearch* search) = 0;
   // Closes every stream of the process that is still open (_fcloseall).
   virtual void CloseAllStreams() = 0;
+  // Makes what was written to the stream reach the disk (_commit), so that a
+  // rename that follows never stands for data still in a cache. 1 on success.
+  virtual int FlushToDisk(FileStream* stream) = 0;
+  // MoveFileA: fails when to exists. 1 on success.
+  virtual int RenameFile(const char* from, const char* to) = 0;
+  // Whether RenameFileOver exists: Windows NT's MoveFileExA, which Windows
+  // 95, 98 and Me lack.
+  virtual int CanRenameFileOver() = 0;
+  // MoveFileExA(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH): to is
+  // replaced in one step, never missing in between. 1 on success.
+  virtual int RenameFileOver(const char* from, const char* to) = 0;
+  // The path itself (not what it names) is a reparse point: a symbolic link,
+  // a junction or a mount point. 0 for a missing path, and always on
+  // Windows 98, which has none.
+  virtual int IsReparsePoint(const char* path) = 0;
 };
 
 // The file system in use: the Windows one in the program, a fake in tests.

@@ -9,6 +9,23 @@
 
 namespace {
 
+typedef BOOL(WINAPI* MoveFileExFunction)(LPCSTR from, LPCSTR to, DWORD flags);
+
+// Looked up at run time: Windows 98 has no MoveFileExA that works (an import
+// would keep the program from starting where there is none), and it is used
+// only on Windows NT, whose GetVersion has the top bit clear.
+MoveFileExFunction MoveFileOverFunction() {
+  static int looked;
+  static MoveFileExFunction function;
+  if (!looked) {
+    looked = 1;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel && (GetVersion() & 0x80000000) == 0)
+      function = (MoveFileExFunction)GetProcAddress(kernel, "MoveFileExA");
+  }
+  return function;
+}
+
 class WindowsFileSystem : public FileSystem {
  public:
   PathState TestPath(const char* path) override {
@@ -63,6 +80,20 @@ class WindowsFileSystem : public FileSystem {
   }
   void FindClose(FolderSearch* search) override { ::FindClose((HANDLE)search); }
   void CloseAllStreams() override { _fcloseall(); }
+  int FlushToDisk(FileStream* stream) override {
+    FILE* f = (FILE*)stream;
+    return fflush(f) == 0 && _commit(_fileno(f)) == 0;
+  }
+  int RenameFile(const char* from, const char* to) override { return MoveFileA(from, to) != 0; }
+  int CanRenameFileOver() override { return MoveFileOverFunction() != 0; }
+  int RenameFileOver(const char* from, const char* to) override {
+    MoveFileExFunction move = MoveFileOverFunction();
+    return move && move(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  int IsReparsePoint(const char* path) override {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
 
  private:
   static FileStream* OpenLocked(const char* path) {

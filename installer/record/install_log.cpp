@@ -1,8 +1,10 @@
 #include "install_log.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "code_page.h"
 #include "file_system.h"
 #include "messages.h"
 #include "report_fatal.h"
@@ -10,12 +12,18 @@
 #include "user_interface.h"
 
 LogLines LogLineTable;
+int EarlierLogLineCount;
 void* (*AllocateLogLine)(size_t size) = malloc;
+void* (*ResizeLogTable)(void* table, size_t size) = realloc;
 
-// Writes one line and its line end; text mode turns it into CR LF.
+// Writes one line and its line end in one write, so that a line never stands
+// without its end nor an end without its line; text mode turns it into CR LF.
 static int WriteLogLine(FileStream* log, const char* line) {
-  int written = WriteText(log, line);
-  return WriteText(log, "\n") && written;
+  char text[kLogLineSize + 1];
+  int n = snprintf(text, sizeof text, "%s\n", line);
+  // Longer than any line the reader takes back.
+  if (n < 0 || n >= (int)sizeof text) return 0;
+  return WriteText(log, text);
 }
 
 // What reading a log found.
@@ -24,27 +32,66 @@ enum LogReadResult {
   kLogWhole,     // every byte stood in a complete line
   kLogCutShort,  // a last line without a line end was dropped
   kLogForeign,   // lines this installer never writes were dropped (over 259
-                 // characters, a zero byte, over 65,536 lines), or a copy could
-                 // not be had
+                 // characters, a zero byte)
+  kLogNoMemory,  // a copy or the table could not be had: lines are missing
 };
+
+int LogSiblingPath(char* out, int size, const char* path, const char* extension) {
+  int dot = -1;
+  int end = 0;
+  for (; path[end] != 0; end += CharacterLength(path + end)) {
+    if (path[end] == '\\' && CharacterLength(path + end) == 1) dot = -1;
+    if (path[end] == '.') dot = end;
+  }
+  int stem = dot < 0 ? end : dot;
+  return snprintf(out, size, "%.*s%s", stem, path, extension) < size;
+}
+
+// 1 when nothing stands at path afterwards.
+static int DeleteLeftover(const char* path) {
+  if (Files().TestPath(path) == kPathMissing) return 1;
+  Files().SetNormalAttributes(path);
+  Files().DeleteFile(path);
+  return Files().TestPath(path) == kPathMissing;
+}
+
+// What a replace left when the process was killed or the power cut on the
+// way. Between the two renames of Windows 98 only the old log stands, as
+// "instlog.old": it is taken back (it names at least what stands). A
+// temporary file or an old log beside a log that stands is stale.
+static void RecoverInstallLog(const char* path) {
+  char fresh[kLogLineSize];
+  char old[kLogLineSize];
+  if (!LogSiblingPath(fresh, sizeof fresh, path, ".new") || !LogSiblingPath(old, sizeof old, path, ".old")) return;
+  if (Files().TestPath(path) == kPathMissing && Files().TestPath(old) == kPathExists) Files().RenameFile(old, path);
+  if (Files().TestPath(path) != kPathExists) return;
+  DeleteLeftover(fresh);
+  DeleteLeftover(old);
+}
 
 static int StoreLogLine(const char* line, int length);
 
 // Fills LogLineTable with every complete line it can keep.
 static LogReadResult ReadLogLines(const char* path) {
   LogLineTable.count = 0;
+  LogLineTable.cut = 0;
+  RecoverInstallLog(path);
   TextReader reader;
   if (!OpenTextReader(&reader, path)) return kLogMissing;
   static char line[kLogLineSize];
   int length = 0;
   int foreign = 0;  // the line is longer than any this installer writes, or holds a zero byte
-  LogReadResult result = kLogWhole;
+  int foreignSeen = 0;
+  int noMemory = 0;
   for (;;) {
     int c = ReadTextChar(&reader);
     if (c < 0) break;
     if (c == '\n') {
       line[length] = 0;
-      if (foreign || !StoreLogLine(line, length)) result = kLogForeign;
+      if (foreign)
+        foreignSeen = 1;
+      else if (!noMemory && !StoreLogLine(line, length))
+        noMemory = 1;
       length = 0;
       foreign = 0;
     } else if (length == kLogLineSize - 1 || c == 0) {
@@ -55,9 +102,27 @@ static LogReadResult ReadLogLines(const char* path) {
     }
   }
   CloseTextReader(&reader);
-  if (foreign) result = kLogForeign;
-  if (length > 0 && result == kLogWhole) result = kLogCutShort;
-  return result;
+  if (noMemory) return kLogNoMemory;
+  if (foreign || foreignSeen) return kLogForeign;
+  if (length > 0) {
+    LogLineTable.cut = 1;
+    return kLogCutShort;
+  }
+  return kLogWhole;
+}
+
+static int CreateEmptyLog(const char* path) {
+  FileStream* log = Files().Open(path, kOpenWrite);
+  if (!log) return 0;
+  Files().Close(log);
+  return 1;
+}
+
+static int CanAppend(const char* path) {
+  FileStream* log = Files().Open(path, kOpenAppend);
+  if (!log) return 0;
+  Files().Close(log);
+  return 1;
 }
 
 void CreateInstallLog(const char* path) {
@@ -65,14 +130,19 @@ void CreateInstallLog(const char* path) {
   // whose record was deleted): its lines stay at the top, so that one
   // uninstall removes what both made. It is written anew only when a line
   // must go, such as the half line of a process that was ended.
+  EarlierLogLineCount = 0;
   LogReadResult earlier = ReadLogLines(path);
-  FileStream* log = Files().Open(path, earlier == kLogWhole ? kOpenAppend : kOpenWrite);
-  int written = log != 0;
-  if (log && earlier != kLogWhole)
-    for (int i = 0; i < LogLineTable.count && written; ++i) written = WriteLogLine(log, LogLineTable.line[i]);
+  int made = 0;
+  if (earlier == kLogMissing)
+    // One that stands but cannot be read is not emptied: its lines would be lost.
+    made = Files().TestPath(path) == kPathMissing && CreateEmptyLog(path);
+  else if (earlier == kLogWhole)
+    made = CanAppend(path);
+  else if (earlier != kLogNoMemory)
+    made = ReplaceInstallLog(path, LogLineTable.line, LogLineTable.count);
+  if (made) EarlierLogLineCount = LogLineTable.count;
   FreeLogLineTable();
-  if (log) Files().Close(log);
-  if (!written) ReportFatal(kMsgLogCannotCreate);
+  if (!made) ReportFatal(kMsgLogCannotCreate);
 }
 
 void AppendInstallLog(const char* path, const char* line) {
@@ -87,11 +157,22 @@ void AppendInstallLog(const char* path, const char* line) {
 
 void FreeLogLineTable() {
   for (int i = 0; i < LogLineTable.count; ++i) free(LogLineTable.line[i]);
+  free(LogLineTable.line);
+  LogLineTable.line = 0;
   LogLineTable.count = 0;
+  LogLineTable.capacity = 0;
 }
 
 static int StoreLogLine(const char* line, int length) {
-  if (LogLineTable.count == kLogLineLimit) return 0;
+  if (LogLineTable.count == LogLineTable.capacity) {
+    // Doubling keeps the copying of the pointers linear in the lines read.
+    int capacity = LogLineTable.capacity ? LogLineTable.capacity * 2 : 4096;
+    if (capacity < 0 || (size_t)capacity > (size_t)-1 / sizeof(char*)) return 0;
+    char** grown = (char**)ResizeLogTable(LogLineTable.line, capacity * sizeof(char*));
+    if (!grown) return 0;
+    LogLineTable.line = grown;
+    LogLineTable.capacity = capacity;
+  }
   char* copy = (char*)AllocateLogLine(length + 1);
   if (!copy) return 0;
   memcpy(copy, line, length + 1);
@@ -102,8 +183,50 @@ static int StoreLogLine(const char* line, int length) {
 int ReadInstallLog(const char* path) {
   LogReadResult read = ReadLogLines(path);
   if (read == kLogWhole || read == kLogCutShort) return 1;
-  // Not a log this installer wrote: nothing of it may be acted on.
+  // Not a log this installer wrote, or not all of it: nothing of it may be acted on.
   FreeLogLineTable();
   Ui().MessageBox(0, kMsgLogCannotRead, kTitleLogReadFailed, kMbOk);
   return 0;
+}
+
+// Writes the lines into a new file, to the disk; 1 when every one is there.
+static int WriteWholeLog(const char* path, char* const* lines, int count) {
+  if (!DeleteLeftover(path)) return 0;
+  FileStream* log = Files().Open(path, kOpenWrite);
+  if (!log) return 0;
+  int written = 1;
+  for (int i = 0; i < count && written; ++i)
+    if (lines[i]) written = WriteLogLine(log, lines[i]);
+  written = written && Files().FlushToDisk(log);
+  Files().Close(log);
+  return written;
+}
+
+// Windows 98 has no rename over a file: the old log steps aside as
+// "instlog.old" while the new one takes its name, and RecoverInstallLog
+// takes it back when the process ends in between.
+static int RenameWithBackup(const char* fresh, const char* old, const char* path) {
+  if (!DeleteLeftover(old)) return 0;
+  int hadLog = Files().TestPath(path) == kPathExists;
+  if (hadLog && !Files().RenameFile(path, old)) return 0;
+  if (Files().RenameFile(fresh, path)) {
+    if (hadLog) DeleteLeftover(old);
+    return 1;
+  }
+  if (hadLog) Files().RenameFile(old, path);
+  return 0;
+}
+
+int ReplaceInstallLog(const char* path, char* const* lines, int count) {
+  char fresh[kLogLineSize];
+  char old[kLogLineSize];
+  if (!LogSiblingPath(fresh, sizeof fresh, path, ".new") || !LogSiblingPath(old, sizeof old, path, ".old")) return 0;
+  int replaced = 0;
+  if (WriteWholeLog(fresh, lines, count)) {
+    // A read-only log could be neither renamed over nor stepped aside.
+    Files().SetNormalAttributes(path);
+    replaced = Files().CanRenameFileOver() ? Files().RenameFileOver(fresh, path) : RenameWithBackup(fresh, old, path);
+  }
+  if (!replaced) DeleteLeftover(fresh);
+  return replaced;
 }

@@ -4,8 +4,7 @@
 #include <stddef.h>
 
 enum {
-  kLogLineSize = 260,      // a line of at most 259 characters and its zero byte
-  kLogLineLimit = 65536,   // lines in a log
+  kLogLineSize = 260,  // a line of at most 259 characters and its zero byte
 };
 
 // The first byte of a line tells its kind; any other byte starts a file line.
@@ -16,12 +15,20 @@ enum {
 };
 
 // The lines of the last read, each a separately allocated copy without its
-// line end, in file order. Whoever reads the log frees the copies.
+// line end, in file order. Whoever reads the log frees the copies. The table
+// grows by doubling as it fills: a log holds as many lines as an
+// installation writes (ten file lists of 65,536 files each, reinstalls on
+// top), bounded only by memory.
 struct LogLines {
-  char* line[kLogLineLimit];
+  char** line;
   int count;
+  int capacity;
+  int cut;  // the last read dropped a last line without a line end
 };
 extern LogLines LogLineTable;
+
+// Lines of an earlier installation that the log kept at CreateInstallLog (0 for a new log).
+extern int EarlierLogLineCount;
 
 // Creates the log, or keeps the complete lines of one already there (an
 // earlier installation's) for the new lines to follow; ends the program when
@@ -31,13 +38,25 @@ void CreateInstallLog(const char* path);
 // ends the program when the log cannot be opened or the line not written.
 void AppendInstallLog(const char* path, const char* line);
 // Reads the whole log into LogLineTable; a last line without a line end is
-// dropped. 1 when read. 0, after a message box and with an empty table, when
-// the log cannot be opened, when it is not one this installer wrote (a line
-// over 259 characters or with a zero byte, more than 65,536 lines) or when a
-// copy cannot be had.
+// dropped and LogLineTable.cut set. 1 when read. 0, after a message box and
+// with an empty table, when the log cannot be opened, when it is not one
+// this installer wrote (a line over 259 characters or with a zero byte) or
+// when memory for it cannot be had.
 int ReadInstallLog(const char* path);
+
+// Replaces the log's content by these lines (each without its line end), through a
+// temporary file in the same folder and a rename, the old log in place until the new one
+// is whole (also on Windows 98, which has no MoveFileEx). 1 when done; 0 with the old log
+// untouched. A null entry is left out.
+int ReplaceInstallLog(const char* path, char* const* lines, int count);
+
+// The temporary file of ReplaceInstallLog ("instlog.new") and, on Windows
+// 98, the old log while the new one takes its name ("instlog.old"), beside
+// the log. 0 when the path leaves no room.
+int LogSiblingPath(char* out, int size, const char* path, const char* extension);
 // Frees every copy in LogLineTable and empties it.
 void FreeLogLineTable();
 
-// Where the line copies come from; a test may point it elsewhere.
+// Where the line copies and the table come from; a test may point them elsewhere.
 extern void* (*AllocateLogLine)(size_t size);
+extern void* (*ResizeLogTable)(void* table, size_t size);

@@ -109,6 +109,11 @@ class CheckWorld : public FileSystem,
   int FindNext(FolderSearch* search, FoundEntry* entry) override;
   void FindClose(FolderSearch* search) override;
   void CloseAllStreams() override {}
+  int FlushToDisk(FileStream*) override { return 1; }
+  int RenameFile(const char*, const char*) override { return 0; }
+  int CanRenameFileOver() override { return 1; }
+  int RenameFileOver(const char*, const char*) override { return 0; }
+  int IsReparsePoint(const char*) override { return 0; }
 
   // Processes
   int GetModulePath(char* out, int size) override;

@@ -125,6 +125,13 @@ std::string Explain(const std::string& message) {
       {kMsgTooManyFiles, [](const std::string& folder) { return "The source folder " + Utf8(folder) + " holds more than 65,536 files."; }},
       {kMsgCannotReadFile, [](const std::string& path) { return "The file " + Utf8(path) + " cannot be read to its end."; }},
       {kMsgCannotCreateFile, [](const std::string& path) { return "The file " + Utf8(path) + " cannot be written."; }},
+      {kMsgNotAbsolute,
+       [](const std::string&) {
+         return "The default destination with the title behind it is no folder an uninstall would accept (a \".\" "
+                "or \"..\" part, a wildcard, a \"/\" or a \":\" in the bland or the title); the installer refuses it.";
+       }},
+      {kMsgCreateFolderFailed,
+       [](const std::string& folder) { return "The installation folder " + Utf8(folder) + " cannot be made."; }},
       {kMsgLogCannotCreate, [](const std::string&) { return "The install log cannot be written."; }},
   };
   for (const Known& k : known) {
@@ -193,8 +200,10 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   int ScreenHeight() override { return 768; }
   void Move(int, int, int, int) override {}
   void SetTitle(const char*) override {}
-  void SetItemText(int, const char*) override {}
-  void GetItemText(int, char* out, int size) override { snprintf(out, size, "%s", InstallFolder); }
+  void SetItemText(int id, const char* text) override {
+    if (id == IDC_DESTINATION) destination_ = text;
+  }
+  void GetItemText(int, char* out, int size) override { snprintf(out, size, "%s", destination_.c_str()); }
   void ClearOptions() override { entries_.clear(); }
   void AddOption(const char* text) override { entries_.push_back(text); }
   void SelectOption(int) override {}
@@ -238,6 +247,7 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   bool faultInText_ = false;
 
   int option_ = 0;
+  std::string destination_;  // the destination field: the default one
   std::vector<std::string> entries_;
   std::string* endsWith_ = 0;  // the first fatal end of the road being checked
   std::vector<int> shortcutPlaces_;
@@ -332,6 +342,9 @@ void DiscCheck::EnterShortcutPlace(const std::string& text) {
 }
 
 void DiscCheck::ErrorBox(const std::string& text) {
+  // Without its title or bland the installer has ended before Start: the
+  // destination it would refuse is no fault of its own.
+  if (text == kMsgNotAbsolute && (!InstallSettings.title[0] || !InstallSettings.bland[0])) return;
   std::string argument;
   if (completing_) EnterShortcutPlace(FilledFrom(text, kMsgShortcutTooLong, &argument) ? argument : "");
   Add(kError, statement_, Utf8(text), Explain(text));
@@ -433,49 +446,12 @@ int DiscCheck::Run() {
   // notes and every list's header.
   Enter("filelist0.txt", 0);
   Guard([&] { OpenOptionsDialog(*this); });
-  // Start with the default destination and this option, as the dialog's
-  // Start does it once the user has agreed to the folder.
+  // Start with the default destination and this option: the dialog's own
+  // steps, whose questions the world answers with yes.
   Enter("install.txt", ScriptBuffer);
-  std::string candidate = std::string(InstallFolder) + InstallSettings.title + "\\";
-  std::string logPath = candidate + "instlog.txt";
-  if (logPath.size() >= kPathSize) {
-    std::string shown = candidate.size() >= kPathSize ? candidate : logPath;
-    std::string message = Utf8(Format(kMsgPathTooLong, shown.c_str()));
-    Add(kError, -1, message,
-        "The default destination " + Utf8(shown) + " is too long: " + TooLong(shown, kPathSize - 1) +
-            "; the installer refuses it.");
-    return 0;
-  }
-  // A missing title or bland is reported already, and the installer ends before this.
-  if (InstallSettings.title[0] && InstallSettings.bland[0] && !IsAbsoluteLocalFolder(candidate.c_str())) {
-    Add(kError, -1, Utf8(kMsgNotAbsolute),
-        "The default destination " + Utf8(candidate) +
-            " is no folder an uninstall would accept (a \".\" or \"..\" part, a wildcard, a \"/\" or a \":\" in "
-            "the bland or the title); the installer refuses it.");
-    return 0;
-  }
-  if (!PathExists(candidate.c_str()) && !CreatePath(candidate.c_str())) return 0;
-  snprintf(InstallFolder, sizeof InstallFolder, "%s", candidate.c_str());
-  ChosenOption[0] = (char)('0' + option_);
-  ChosenOption[1] = 0;
-
-  char name[32];
-  snprintf(name, sizeof name, "filelist%d.txt", option_);
-  Enter(name, FileListBuffer);
-  char listPath[kPathSize * 2];
-  snprintf(listPath, sizeof listPath, "%s%s", SourceFolder, name);
-  memset(FileListBuffer, 0, sizeof FileListBuffer);
-  int length = ReadTextFile(listPath, FileListBuffer, kFileListSize);
-  if (length < 0) {
-    Fatal(Format(kMsgCannotOpen, listPath), -1);
-    return 0;
-  }
-  FileListBuffer[length] = 0;
-  if (!Guard([] {
-        FormatPath(InstallLogPath, "%s%s", InstallFolder, "instlog.txt");
-        CreateInstallLog(InstallLogPath);
-      }))
-    return 0;
+  int ready = 0;
+  if (!Guard([&] { ready = BeginInstallation(*this); }) || !ready) return 0;
+  Enter(Format("filelist%d.txt", option_), FileListBuffer);
   RunStatements();
   Enter("install.txt", ScriptBuffer);
   completing_ = true;

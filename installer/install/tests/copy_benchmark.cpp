@@ -97,6 +97,15 @@ class HostFileSystem : public FileSystem {
     delete (HostSearch*)search;
   }
   void CloseAllStreams() override {}
+  int FlushToDisk(FileStream* s) override { return fflush((FILE*)s) == 0; }
+  int RenameFile(const char* from, const char* to) override {
+    return access(Host(to).c_str(), F_OK) != 0 && rename(Host(from).c_str(), Host(to).c_str()) == 0;
+  }
+  int CanRenameFileOver() override { return 1; }
+  int RenameFileOver(const char* from, const char* to) override {
+    return rename(Host(from).c_str(), Host(to).c_str()) == 0;
+  }
+  int IsReparsePoint(const char*) override { return 0; }
 
  private:
   std::string folder_;

@@ -76,6 +76,7 @@ FileStream* FakeFileSystem::Open(const char* path, OpenMode mode) {
     // The folder must exist, as on Windows.
     size_t slash = LastSeparator(k);
     if (slash != std::string::npos && slash > 2 && !folders.count(k.substr(0, slash))) return 0;
+    if (mode == kOpenWrite || !files.count(k)) Change();
     if (mode == kOpenWrite || !files.count(k)) files[k] = std::string();
     if (!names.count(k)) names[k] = path;
   }
@@ -102,13 +103,53 @@ int FakeFileSystem::Read(FileStream* stream, void* buffer, int size) {
 int FakeFileSystem::Write(FileStream* stream, const void* data, int size) {
   int n = size;
   if (diskSpace >= 0 && n > diskSpace) n = (int)diskSpace;
+  bool killed = changesUntilKill == 0;
+  if (killed) n /= 2;  // the kill comes in the middle of the write
   if (diskSpace >= 0) diskSpace -= n;
   std::string& bytes = files[stream->key];
   if (stream->mode == kOpenAppend) stream->position = bytes.size();
   bytes.replace(stream->position, n, (const char*)data, n);
   stream->position += n;
+  if (killed) throw FakeKill();
+  Change();
   return n;
 }
+
+void FakeFileSystem::Change() {
+  if (changesUntilKill < 0) return;
+  if (changesUntilKill == 0) throw FakeKill();
+  --changesUntilKill;
+}
+
+int FakeFileSystem::FlushToDisk(FileStream*) { return 1; }
+
+int FakeFileSystem::RenameFile(const char* from, const char* to) {
+  std::string f = Key(from), t = Key(to);
+  if (!files.count(f) || files.count(t) || folders.count(t) || unrenamable.count(f) || unrenamable.count(t)) return 0;
+  size_t slash = LastSeparator(t);
+  if (slash != std::string::npos && slash > 2 && !folders.count(t.substr(0, slash))) return 0;
+  Change();
+  files[t] = files[f];
+  names[t] = to;
+  files.erase(f);
+  return 1;
+}
+
+int FakeFileSystem::RenameFileOver(const char* from, const char* to) {
+  std::string f = Key(from), t = Key(to);
+  if (windows98 || !files.count(f) || folders.count(t) || readOnly.count(t) || heldOpen.count(t) ||
+      unrenamable.count(f) || unrenamable.count(t))
+    return 0;
+  size_t slash = LastSeparator(t);
+  if (slash != std::string::npos && slash > 2 && !folders.count(t.substr(0, slash))) return 0;
+  Change();
+  files[t] = files[f];
+  if (!names.count(t)) names[t] = to;
+  files.erase(f);
+  return 1;
+}
+
+int FakeFileSystem::IsReparsePoint(const char* path) { return links.count(Key(path)) != 0; }
 
 void FakeFileSystem::Close(FileStream* stream) {
   --open_;
@@ -124,7 +165,8 @@ void FakeFileSystem::CloseAllStreams() {
 
 int FakeFileSystem::DeleteFile(const char* path) {
   std::string k = Key(path);
-  if (!files.count(k) || undeletable.count(k) || readOnly.count(k)) return 0;
+  if (!files.count(k) || undeletable.count(k) || readOnly.count(k) || heldOpen.count(k)) return 0;
+  Change();
   files.erase(k);
   return 1;
 }
@@ -138,7 +180,9 @@ int FakeFileSystem::RemoveFolder(const char* path) {
     if (f.first.compare(0, prefix.size(), prefix) == 0) return 0;
   for (auto& f : folders)
     if (f.compare(0, prefix.size(), prefix) == 0) return 0;
+  Change();
   folders.erase(k);
+  links.erase(k);
   return 1;
 }
 
@@ -211,6 +255,7 @@ int FakeFileSystem::CreateFolder(const char* path) {
   if (failCreateFolder || folders.count(k) || files.count(k)) return 0;
   size_t slash = LastSeparator(k);
   if (slash != std::string::npos && slash > 2 && !folders.count(k.substr(0, slash))) return 0;
+  Change();
   AddFolder(path);
   return 1;
 }
@@ -227,6 +272,7 @@ int FakeFileSystem::CopyFileOver(const char* from, const char* to) {
   if (!files.count(f) || readOnly.count(t) || heldOpen.count(t)) return 0;
   size_t slash = LastSeparator(t);
   if (slash != std::string::npos && slash > 2 && !folders.count(t.substr(0, slash))) return 0;
+  Change();
   files[t] = files[f];
   if (!names.count(t)) names[t] = to;
   return 1;

@@ -7,6 +7,8 @@
 #include <vector>
 #include "../file_system.h"
 
+struct FakeKill {};
+
 class FakeFileSystem : public FileSystem {
  public:
   // Files as stored on disk (the bytes, CR LF and all).
@@ -44,6 +46,18 @@ class FakeFileSystem : public FileSystem {
   int FindNext(FolderSearch* search, FoundEntry* entry) override;
   void FindClose(FolderSearch* search) override;
   void CloseAllStreams() override;
+  int FlushToDisk(FileStream* stream) override;
+  int RenameFile(const char* from, const char* to) override;
+  int CanRenameFileOver() override { return !windows98; }
+  int RenameFileOver(const char* from, const char* to) override;
+  int IsReparsePoint(const char* path) override;
+
+  bool windows98 = false;            // no RenameFileOver
+  std::set<std::string> unrenamable;  // RenameFile / RenameFileOver from or onto it fail
+  // The process is killed after this many more changes of the disk (a
+  // write, a rename, a deletion, a file created or emptied): the change that
+  // would pass it throws FakeKill, a write after part of its bytes. -1: never.
+  int changesUntilKill = -1;
 
   std::map<std::string, std::vector<std::string>> listingOrder;  // folded folder -> names
   std::set<std::string> undeletable;  // DeleteFile / RemoveFolder fail
@@ -58,6 +72,8 @@ class FakeFileSystem : public FileSystem {
   static std::string Key(const std::string& path);
 
  private:
+  // Counts one change of the disk; throws FakeKill when it is one too many.
+  void Change();
   int open_ = 0;
   int searches_ = 0;
   std::set<FileStream*> streams_;

@@ -22,6 +22,8 @@
 namespace {
 
 const char kBase[] = "C:\\dexotiming\\";
+// Ten file lists of 65,536 files each.
+const int kLargestLog = 10 * 65536;
 
 struct TimingTest : ::testing::Test {
 #ifdef _WIN32
@@ -47,7 +49,7 @@ struct TimingTest : ::testing::Test {
 TEST_F(TimingTest, ReadingTheLargestLog) {
   std::string text;
   char line[kLogLineSize];
-  for (int i = 0; i < kLogLineLimit; ++i) {
+  for (int i = 0; i < kLargestLog; ++i) {
     snprintf(line, sizeof line, "%sdata%02d\\file%05d.dat\r\n", kBase, i % 100, i);
     text += line;
   }
@@ -56,10 +58,10 @@ TEST_F(TimingTest, ReadingTheLargestLog) {
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(ReadInstallLog(path.c_str()), 1);
   double ms = MillisecondsSince(start);
-  EXPECT_EQ(LogLineTable.count, kLogLineLimit);
-  EXPECT_STREQ(LogLineTable.line[kLogLineLimit - 1] + strlen(kBase), "data35\\file65535.dat");
+  EXPECT_EQ(LogLineTable.count, kLargestLog);
+  EXPECT_STREQ(LogLineTable.line[kLargestLog - 1] + strlen(kBase), "data59\\file655359.dat");
   FreeLogLineTable();
-  printf("reading a log of %d lines (%zu bytes): %.1f ms\n", kLogLineLimit, text.size(), ms);
+  printf("reading a log of %d lines (%zu bytes): %.1f ms\n", kLargestLog, text.size(), ms);
   RecordProperty("milliseconds", (int)ms);
 }
 
