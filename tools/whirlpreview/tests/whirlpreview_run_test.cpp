@@ -261,14 +261,10 @@ TEST_F(WhirlpreviewRun, AnimationsReadBackAsAsked) {
     }
     at += 8 + size + (size & 1);
   }
-  // The last frame gets the mean of the others from the encoder, within a
-  // millisecond of what was asked.
+  // The last two frames, equal, as one with both delays.
   std::vector<uint32_t> asked = FrameDelays(expected.size(), 30, 1000);
   asked[asked.size() - 2] += asked.back();
   asked.pop_back();
-  ASSERT_EQ(asked.size(), milliseconds.size());
-  EXPECT_NEAR(asked.back(), milliseconds.back(), 1);
-  milliseconds.back() = asked.back();
   EXPECT_EQ(asked, milliseconds);
 }
 
