@@ -79,7 +79,10 @@ int ReadPicture(const std::string& path, Magick::Image* picture, std::string* er
     image.read(Magick::Blob(data.data(), data.size()));
     image.autoOrient();  // a photo as it is meant to be seen
     if (image.columns() == 0 || image.rows() == 0) {
-      *error = path + " holds no pixels";
+      // What ImageMagick returns, without a word, for a picture larger than
+      // its memory limit (it keeps no pixels on disk here), 8 bytes a pixel.
+      *error = path + " holds no pixels ImageMagick reads; a picture of more than " +
+               std::to_string(Magick::ResourceLimits::memory() / 8 / 1000000) + " million pixels is too large";
       return 0;
     }
     *picture = image;

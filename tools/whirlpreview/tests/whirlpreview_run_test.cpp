@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "decoded_webp.h"
 #include "frame_schedule.h"
@@ -165,6 +167,30 @@ class WhirlpreviewRun : public testing::Test {
 };
 
 Picture PictureOf(const WhirlWindow& w, Magick::Image image) { return FitPicture(image, w); }
+
+// A grey PNG of width x height pixels, small on disk, written byte for byte
+// (ImageMagick would have to hold it whole to write it).
+void WriteGreyPng(const fs::path& path, uint32_t width, uint32_t height) {
+  std::string rows;
+  for (uint32_t y = 0; y < height; ++y) rows += '\0' + std::string(width, '\x80');
+  std::vector<uint8_t> packed(compressBound(rows.size()));
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(Z_OK, compress2(packed.data(), &packedSize, (const Bytef*)rows.data(), rows.size(), 9));
+  std::ofstream file(path, std::ios::binary);
+  auto chunk = [&](const char* type, const std::string& data) {
+    const std::string typed = type + data;
+    const uint32_t crc = (uint32_t)crc32(0, (const Bytef*)typed.data(), typed.size());
+    const uint32_t fields[2] = {htonl((uint32_t)data.size()), htonl(crc)};
+    file.write((const char*)&fields[0], 4);
+    file << typed;
+    file.write((const char*)&fields[1], 4);
+  };
+  file << "\x89PNG\r\n\x1a\n";
+  uint32_t size[2] = {htonl(width), htonl(height)};
+  chunk("IHDR", std::string((const char*)size, 8) + std::string("\x08\0\0\0\0", 5));
+  chunk("IDAT", std::string((const char*)packed.data(), packedSize));
+  chunk("IEND", "");
+}
 
 TEST_F(WhirlpreviewRun, FolderFramesAreThePluginsFrames) {
   const struct {
@@ -516,6 +542,7 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
   // 1.5 GB of nothing, which takes no room on disk.
   std::ofstream((dir_ / "sparse.png").string());
   ASSERT_EQ(0, truncate((dir_ / "sparse.png").c_str(), 1500000000));
+  WriteGreyPng(dir_ / "vast.png", 9000, 9000);  // 81 million pixels in 100 KB
   fs::create_directory(dir_ / "busy");
   std::ofstream((dir_ / "busy" / "notes.txt").string()) << "keep me\n";
   const std::string out = (dir_ / "out.webp").string();
@@ -545,6 +572,7 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
       {pictures + " -o " + (dir_ / "no" / "such" / "out.gif").string(), "cannot write"},
       {"/dev/zero " + newPath + " -o " + out, "/dev/zero is larger than 64 MiB"},
       {oldPath + " " + (dir_ / "sparse.png").string() + " -o " + out, "sparse.png is larger than 64 MiB"},
+      {(dir_ / "vast.png").string() + " " + newPath + " --size 64x48 -o " + out, "million pixels is too large"},
       {pictures + " --duration 60000 --fps 240 --sheet 6000 -o " + (dir_ / "s.png").string(),
        "passes 24 million pixels, the most a sheet has: ask for 5476 frames or fewer"},
   };
@@ -556,7 +584,7 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
     EXPECT_EQ(0u, run.err.find("whirlpreview: ")) << run.err;
     EXPECT_EQ("", run.out);
     EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png", "huge.png", "high.png", "text.png",
-                                                     "empty.png", "sparse.png", "busy"}));
+                                                     "empty.png", "sparse.png", "vast.png", "busy"}));
   }
   EXPECT_EQ("keep me\n", ReadText(dir_ / "busy" / "notes.txt"));
   EXPECT_EQ(2, Preview("").exitCode);
