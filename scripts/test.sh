@@ -26,6 +26,12 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/native-sanitize --output-on-f
 echo "== fuzzing, each target briefly"
 bash scripts/fuzz.sh all 15
 
+# GCC's UBSan does not check pointer arithmetic that wraps; clang's does, so
+# the whirl frame tests run once more in the fuzz build, which is clang's.
+echo "== whirl frame tests, clang ASan + UBSan"
+cmake --build build/fuzz -j "$jobs" --target whirl_frame_test >/dev/null
+build/fuzz/plugins/whirl/tests/whirl_frame_test
+
 echo "== Windows build under Wine"
 configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake -DCMAKE_BUILD_TYPE=Release
 # Every Wine test has its own prefix and display, so they can run side by side.

@@ -36,10 +36,6 @@ static int32_t Init(const KeyWindowSystem& system, void* window) {
   EmptyKeyQueue(KeyUpQueue);
   if (SavedWindowProc != 0) return 0;
   const intptr_t replaced = system.hookWindow(window);
-  // The plug-in's own procedure: the window was left hooked by an earlier
-  // load at the same address, whose saved procedure is gone. Saving this one
-  // would make every message call itself until the stack runs out.
-  if (replaced == system.keyQueueWindowProc()) return 0;
   SavedWindowProc = replaced;
   if (replaced != 0) HookedWindow = window;
   return static_cast<int32_t>(replaced);
@@ -65,25 +61,23 @@ int32_t RunKeyCommand(const KeyWindowSystem& system, void* window, const char* c
   return 0;
 }
 
-intptr_t HandleKeyQueueMessage(const KeyWindowSystem& system, void* window, uint32_t message,
-                               uintptr_t wParam, intptr_t lParam) {
+KeyMessageAction HandleKeyQueueMessage(const KeyWindowSystem& system, void* window, uint32_t message,
+                                       uintptr_t wParam, intptr_t lParam) {
   if (message == kKeyUpMessage) WriteKeyQueue(KeyUpQueue, static_cast<uint8_t>(wParam));
   if (message == kKeyDownMessage) WriteKeyQueue(KeyDownQueue, static_cast<uint8_t>(wParam));
-  // Without a saved procedure (see Init) there is nothing to pass on to.
-  if (SavedWindowProc == 0) return 0;
-  if (message == kDestroyMessage) {
-    // The window's own procedure must see WM_DESTROY, and it must be back in
-    // place first, or sending the message would land here again.
-    system.restoreWindowProc(window, SavedWindowProc);
-    if (window == HookedWindow) HookedWindow = nullptr;
-    system.sendMessage(window, kDestroyMessage, wParam, lParam);
-    return 0;
-  }
-  return system.callWindowProc(SavedWindowProc, window, message, wParam, lParam);
+  if (message != kDestroyMessage || window != HookedWindow) return kPassMessageOn;
+  HookedWindow = nullptr;
+  // Another procedure put over the plug-in's would be cut out of the chain:
+  // then the message goes on as any other.
+  if (!system.isHooked(window)) return kPassMessageOn;
+  // The window's own procedure must see WM_DESTROY, and it must be back in
+  // place first, or sending the message would land here again.
+  system.restoreWindowProc(window, SavedWindowProc);
+  return kSendMessageAgain;
 }
 
 void UnhookWindow(const KeyWindowSystem& system) {
   if (HookedWindow == nullptr) return;
-  system.restoreWindowProc(HookedWindow, SavedWindowProc);
+  if (system.isHooked(HookedWindow)) system.restoreWindowProc(HookedWindow, SavedWindowProc);
   HookedWindow = nullptr;
 }

@@ -26,12 +26,24 @@ int32_t ParseKeyNumber(const char* text);
 int32_t RunKeyCommand(const KeyWindowSystem& system, void* window, const char* command,
                       int32_t* answer, int32_t* secondAnswer);
 
-// At unload by FreeLibrary: a window still hooked gets its own procedure
-// back, or its messages would go into the freed module.
+// At unload by FreeLibrary: a window whose procedure is still the plug-in's
+// gets its own back. One that another procedure was put over since is left
+// alone: that one passes its messages on to the plug-in's, which outlives the
+// module and passes them straight on to the window's own.
 void UnhookWindow(const KeyWindowSystem& system);
 
-// What the hooked window procedure does with each message: records key-down
-// and key-up codes, passes everything on to the window's own procedure, and
-// on WM_DESTROY puts that procedure back and lets it handle the message.
-intptr_t HandleKeyQueueMessage(const KeyWindowSystem& system, void* window, uint32_t message,
-                               uintptr_t wParam, intptr_t lParam);
+// What the hooked window procedure does after HandleKeyQueueMessage.
+enum KeyMessageAction {
+  kPassMessageOn = 0,  // call the procedure that the hook replaced
+  kSendMessageAgain = 1,  // send the message to the window again (its own procedure is back)
+};
+
+// What the hooked window procedure does with each message before it goes
+// on: records key-down and key-up codes; on WM_DESTROY puts the window's own
+// procedure back, when the plug-in's is still on top, so that the message
+// sent again reaches it with its own procedure in place. The window's own
+// procedure is called by the hooked procedure itself, never from here: a
+// host that frees the plug-in while handling a message returns into code
+// that is still there.
+KeyMessageAction HandleKeyQueueMessage(const KeyWindowSystem& system, void* window, uint32_t message,
+                                       uintptr_t wParam, intptr_t lParam);

@@ -10,17 +10,17 @@ const uint32_t kKeyDownMessage = 0x0100;  // WM_KEYDOWN
 const uint32_t kKeyUpMessage = 0x0101;    // WM_KEYUP
 
 struct KeyWindowSystem {
-  // SetWindowLongA(window, GWL_WNDPROC, KeyQueueWindowProc): the procedure
-  // it replaced, 0 on failure.
+  // Puts the plug-in's window procedure in place of the window's: from then
+  // on each message of the window goes to HandleKeyQueueMessage and then, as
+  // that asks, on to the procedure replaced, which this returns (0 on
+  // failure, the window left as it was).
   intptr_t (*hookWindow)(void* window);
+  // 1 while the window's procedure is still the one hookWindow put in place,
+  // 0 once another has been put over it (or the window is gone).
+  int (*isHooked)(void* window);
   // SetWindowLongA(window, GWL_WNDPROC, proc).
   void (*restoreWindowProc)(void* window, intptr_t proc);
-  intptr_t (*callWindowProc)(intptr_t proc, void* window, uint32_t message, uintptr_t wParam,
-                             intptr_t lParam);
-  intptr_t (*sendMessage)(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
   // The key is down when the top bit of the state is set.
   int16_t (*getAsyncKeyState)(int32_t key);
   void* (*getForegroundWindow)();
-  // The address of the plug-in's own window procedure, the one hookWindow installs.
-  intptr_t (*keyQueueWindowProc)();
 };

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A key message with the code in the next byte.
       uint8_t key = i < size ? data[i++] : 0;
       uint32_t message = op == 0x7F ? kDestroyMessage : op & 1 ? kKeyUpMessage : kKeyDownMessage;
-      HandleKeyQueueMessage(system, window, message, key | ((uintptr_t)op << 8), 0);
+      const KeyMessageAction action = HandleKeyQueueMessage(system, window, message, key | ((uintptr_t)op << 8), 0);
+      if (action != kPassMessageOn && message != kDestroyMessage) __builtin_trap();
       if (message == kKeyDownMessage) down.Write(key);
       if (message == kKeyUpMessage) up.Write(key);
     } else {

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Checks tapwatch.dll's tables: it exports DexoPlugInMain alone, by name, and
-# imports nothing but the five user32 functions, so it cannot depend on a
-# C run-time. Usage: check_dll_tables.sh OBJDUMP DLL
+# imports nothing but its user32 functions and the kernel32 ones that keep
+# its window procedure (window_proc_stub.h), so it cannot depend on a C
+# run-time. Usage: check_dll_tables.sh OBJDUMP DLL
 set -u
 objdump=$1 dll=$2
 dump=$("$objdump" -p "$dll") || exit 1
 fail=0
 
-dlls=$(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
-if [ "$dlls" != "USER32.dll " ] && [ "$dlls" != "user32.dll " ]; then
-  echo "imports from: $dlls(want user32.dll only)"; fail=1
+dlls=$(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+if [ "$dlls" != "kernel32.dll user32.dll " ]; then
+  echo "imports from: $dlls(want kernel32.dll and user32.dll only)"; fail=1
 fi
 
 # Lines of the import table: "<hint> <name>" between "vma:" and the next blank line.
 imports=$(printf '%s\n' "$dump" | awk '/vma:[[:space:]]+Hint\/Ord/ {on=1; next} on && NF==0 {on=0} on && NF>=2 {print $NF}' | sort | tr '\n' ' ')
-want="CallWindowProcA GetAsyncKeyState GetForegroundWindow SendMessageA SetWindowLongA "
+want="CallWindowProcA CloseHandle CreateFileMappingA FlushInstructionCache GetAsyncKeyState GetCurrentProcess GetCurrentProcessId GetForegroundWindow GetWindowLongA MapViewOfFile SendMessageA SetWindowLongA UnmapViewOfFile VirtualAlloc "
 if [ "$imports" != "$want" ]; then
   echo "imported functions: $imports"; echo "wanted:             $want"; fail=1
 fi
@@ -30,5 +31,5 @@ if [ "$(printf '%s\n' "$dump" | grep -c '^[[:space:]]*\[[[:space:]]*[0-9]*\] +ba
   echo "the export address table must hold exactly one entry"; fail=1
 fi
 
-[ $fail = 0 ] && echo "tapwatch.dll tables: exports DexoPlugInMain; imports user32: $imports"
+[ $fail = 0 ] && echo "tapwatch.dll tables: exports DexoPlugInMain; imports: $imports"
 exit $fail

@@ -19,23 +19,15 @@ std::string Text(const char* format, ...) {
 
 intptr_t HookWindow(void* window) {
   current->calls.push_back(Text("hook %p", window));
+  if (current->ownProc != 0) current->windowProc = current->keyQueueProc;
   return current->ownProc;
 }
 
+int IsHooked(void* window) { return current->windowProc == current->keyQueueProc; }
+
 void RestoreWindowProc(void* window, intptr_t proc) {
   current->calls.push_back(Text("restore %p %#lx", window, static_cast<long>(proc)));
-}
-
-intptr_t CallWindowProc(intptr_t proc, void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  current->calls.push_back(Text("call %#lx %p %#x %#lx %#lx", static_cast<long>(proc), window, message,
-                                static_cast<unsigned long>(wParam), static_cast<long>(lParam)));
-  return current->ownProcResult;
-}
-
-intptr_t SendMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  current->calls.push_back(Text("send %p %#x %#lx %#lx", window, message, static_cast<unsigned long>(wParam),
-                                static_cast<long>(lParam)));
-  return 0;
+  current->windowProc = proc;
 }
 
 int16_t GetAsyncKeyState(int32_t key) {
@@ -49,10 +41,7 @@ void* GetForegroundWindow() {
   return current->foreground;
 }
 
-intptr_t KeyQueueWindowProc() { return current->keyQueueProc; }
-
-const KeyWindowSystem kFake = {HookWindow,       RestoreWindowProc,   CallWindowProc,    SendMessage,
-                               GetAsyncKeyState, GetForegroundWindow, KeyQueueWindowProc};
+const KeyWindowSystem kFake = {HookWindow, IsHooked, RestoreWindowProc, GetAsyncKeyState, GetForegroundWindow};
 
 }  // namespace
 

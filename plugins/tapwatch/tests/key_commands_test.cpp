@@ -111,7 +111,7 @@ TEST_F(KeyCommandsTest, CommandCases) {
       std::string where = std::string(c.name) + ", step " + std::to_string(i + 1);
       int32_t answer, second;
       if (s.kind == Step::kKeys) {
-        for (int n = 0; n < s.count; ++n) EXPECT_EQ(Message(s.message, s.first + n), fake.ownProcResult) << where;
+        for (int n = 0; n < s.count; ++n) EXPECT_EQ(Message(s.message, s.first + n), kPassMessageOn) << where;
       } else if (s.kind == Step::kPeeks) {
         for (int n = 0; n < s.count; ++n) {
           int32_t code = static_cast<uint8_t>(s.first + n);
@@ -220,31 +220,28 @@ TEST_F(KeyCommandsTest, HooksOnceAndPassesEveryMessageOn) {
   EXPECT_EQ(Run("Init", &answer, &second, kOtherWindow), 0);
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"hook 0x1234"})) << "hooked once, the first window only";
 
+  // Every message goes on to the window's own procedure, which the hooked
+  // procedure calls itself: the handler makes no call of the window system.
   fake.calls.clear();
-  const uint32_t kChar = 0x0102, kSysKeyDown = 0x0104, kSysKeyUp = 0x0105, kPaint = 0x000F;
-  EXPECT_EQ(Message(kKeyDownMessage, 'A', 0x1E0001), 77);
-  EXPECT_EQ(Message(kChar, 'a', 0x1E0001), 77);
-  EXPECT_EQ(Message(kKeyUpMessage, 'A', 0xC01E0001), 77);
-  EXPECT_EQ(Message(kSysKeyDown, 0x79, 0x20440001), 77);
-  EXPECT_EQ(Message(kSysKeyUp, 0x79, 0xE0440001), 77);
-  EXPECT_EQ(Message(kPaint, 0, 0), 77);
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{
-                            "call 0x4000 0x1234 0x100 0x41 0x1e0001",
-                            "call 0x4000 0x1234 0x102 0x61 0x1e0001",
-                            "call 0x4000 0x1234 0x101 0x41 0xc01e0001",
-                            "call 0x4000 0x1234 0x104 0x79 0x20440001",
-                            "call 0x4000 0x1234 0x105 0x79 0xe0440001",
-                            "call 0x4000 0x1234 0xf 0 0",
-                        }));
+  const uint32_t kChar = 0x0102, kSysKeyDown = 0x0104, kSysKeyUp = 0x0105, kPaint = 0x000F, kNcDestroy = 0x0082;
+  EXPECT_EQ(Message(kKeyDownMessage, 'A', 0x1E0001), kPassMessageOn);
+  EXPECT_EQ(Message(kChar, 'a', 0x1E0001), kPassMessageOn);
+  EXPECT_EQ(Message(kKeyUpMessage, 'A', 0xC01E0001), kPassMessageOn);
+  EXPECT_EQ(Message(kSysKeyDown, 0x79, 0x20440001), kPassMessageOn);
+  EXPECT_EQ(Message(kSysKeyUp, 0x79, 0xE0440001), kPassMessageOn);
+  EXPECT_EQ(Message(kPaint, 0, 0), kPassMessageOn);
+  EXPECT_EQ(Message(kNcDestroy, 0, 0), kPassMessageOn);
+  EXPECT_TRUE(fake.calls.empty());
   EXPECT_EQ(Run("Peek", &answer, &second), 'A');
   EXPECT_EQ(Run("Peek", &answer, &second), 0) << "character and system key messages are not recorded";
   EXPECT_EQ(Run("PeekU", &answer, &second), 'A');
   EXPECT_EQ(Run("PeekU", &answer, &second), 0);
 
   fake.calls.clear();
-  EXPECT_EQ(Message(kDestroyMessage, 5, 6), 0);
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"restore 0x1234 0x4000", "send 0x1234 0x2 0x5 0x6"}))
-      << "own procedure back first, then it gets the message, and only once";
+  EXPECT_EQ(Message(kDestroyMessage, 5, 6), kSendMessageAgain);
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"restore 0x1234 0x4000"}))
+      << "own procedure back first, then the message is sent to it again";
+  EXPECT_EQ(Message(kDestroyMessage, 5, 6), kPassMessageOn) << "and only once";
 
   fake.calls.clear();
   EXPECT_EQ(Run("Init", &answer, &second), 0);
@@ -266,43 +263,48 @@ TEST_F(KeyCommandsTest, FailedHookIsTriedAgain) {
 struct HookCase {
   const char* name;
   intptr_t hookGives;  // what replacing the window procedure returns
-  std::vector<std::string> actions;
+  std::vector<std::string> actions;  // "over": another procedure is put over the plug-in's
   std::vector<std::string> calls;
+  std::vector<KeyMessageAction> destroyActions;  // what each "destroy" asks of the hooked procedure
 };
 
 TEST_F(KeyCommandsTest, UnloadAndHookCases) {
   const std::vector<HookCase> cases = {
       {"unloaded while hooked: the window's own procedure goes back, once",
-       kOwnProc, {"Init", "unload", "unload"}, {"hook 0x1234", "restore 0x1234 0x4000"}},
-      {"unloaded without Init: nothing to put back", kOwnProc, {"unload"}, {}},
+       kOwnProc, {"Init", "unload", "unload"}, {"hook 0x1234", "restore 0x1234 0x4000"}, {}},
+      {"unloaded without Init: nothing to put back", kOwnProc, {"unload"}, {}, {}},
       {"unloaded after the window was destroyed: already back",
-       kOwnProc, {"Init", "destroy", "unload"}, {"hook 0x1234", "restore 0x1234 0x4000", "send 0x1234 0x2 0 0"}},
-      {"unloaded after a failed hook: nothing to put back", 0, {"Init", "unload"}, {"hook 0x1234"}},
-      {"the window already has the plug-in's procedure: not saved, so no message calls itself",
-       0x7000, {"Init", "Init", "key", "destroy", "unload"}, {"hook 0x1234", "hook 0x1234"}},
+       kOwnProc, {"Init", "destroy", "unload"}, {"hook 0x1234", "restore 0x1234 0x4000"}, {kSendMessageAgain}},
+      {"unloaded after a failed hook: nothing to put back", 0, {"Init", "unload"}, {"hook 0x1234"}, {}},
+      {"another procedure put over the plug-in's stays in place at unload",
+       kOwnProc, {"Init", "over", "unload", "key"}, {"hook 0x1234"}, {}},
+      {"another procedure put over the plug-in's stays in place at WM_DESTROY, which goes on as any message",
+       kOwnProc, {"Init", "over", "destroy", "unload"}, {"hook 0x1234"}, {kPassMessageOn}},
+      {"a WM_DESTROY before Init changes nothing", kOwnProc, {"destroy", "Init"}, {"hook 0x1234"}, {kPassMessageOn}},
   };
   for (const HookCase& c : cases) {
     SetUp();
     fake.calls.clear();
     fake.ownProc = c.hookGives;
+    fake.windowProc = kOwnProc;
+    size_t destroys = 0;
     int32_t answer, second;
     for (const std::string& action : c.actions) {
       if (action == "Init") {
-        const int32_t result = Run("Init", &answer, &second);
-        EXPECT_EQ(result, c.hookGives == fake.keyQueueProc ? 0 : c.hookGives) << c.name;
+        EXPECT_EQ(Run("Init", &answer, &second), c.hookGives) << c.name;
       } else if (action == "key") {
-        EXPECT_EQ(Message(kKeyDownMessage, 'K'), 0) << c.name;
+        EXPECT_EQ(Message(kKeyDownMessage, 'K'), kPassMessageOn) << c.name;
       } else if (action == "destroy") {
-        EXPECT_EQ(Message(kDestroyMessage, 0, 0), 0) << c.name;
+        ASSERT_LT(destroys, c.destroyActions.size()) << c.name;
+        EXPECT_EQ(Message(kDestroyMessage, 0, 0), c.destroyActions[destroys++]) << c.name;
+      } else if (action == "over") {
+        fake.windowProc = 0x9000;
       } else {
         UnhookWindow(fake.System());
       }
     }
+    EXPECT_EQ(destroys, c.destroyActions.size()) << c.name;
     EXPECT_EQ(fake.calls, c.calls) << c.name;
-    if (c.hookGives == fake.keyQueueProc) {
-      EXPECT_EQ(SavedWindowProc, 0) << c.name;
-      EXPECT_EQ(Run("Peek", &answer, &second), 'K') << c.name << ": keys are still recorded";
-    }
   }
 }
 

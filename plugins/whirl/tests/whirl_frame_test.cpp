@@ -2,6 +2,8 @@
 // the 32-bit x87, MMX and SSE2 code that whirl.dll runs.
 #include <math.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "whirl_kernels.h"
@@ -69,6 +71,36 @@ TEST(WhirlKernels, EachFamilyMatchesTheReference) {
           ASSERT_TRUE(expected == actual);  // the row padding untouched as well
         }
       }
+    }
+  }
+}
+
+// The kernels reach the old picture by its distance from the new one, which
+// is negative when the old picture lies below the new one in memory. Both
+// orders, with the pictures in one block a few rows apart, must give the
+// reference's bytes (and under UBSan no overflowing pointer arithmetic).
+TEST(WhirlKernels, OldPictureBelowOrAboveTheNewOne) {
+  for (WhirlFamily family : kFamilies) ASSERT_TRUE(WhirlFamilyRuns(family)) << FamilyName(family);
+  WhirlWindow w;
+  MakeWhirlWindow(96, 64, &w);
+  const size_t size = (size_t)w.geometry.L * w.height, gap = 5 * (size_t)w.geometry.L + 7;
+  const Picture newPicture = RandomPicture(w, 61), oldPicture = RandomPicture(w, 62), start = RandomPicture(w, 63);
+  for (WhirlFamily family : kFamilies) {
+    for (int oldBelow = 0; oldBelow <= 1; ++oldBelow) {
+      SCOPED_TRACE(testing::Message() << FamilyName(family) << (oldBelow ? ", old below new" : ", old above new"));
+      std::vector<uint8_t> block(2 * size + gap, 0xA5);
+      uint8_t* low = block.data();
+      uint8_t* high = block.data() + size + gap;
+      uint8_t* oldBits = oldBelow ? low : high;
+      uint8_t* newBits = oldBelow ? high : low;
+      std::copy(oldPicture.begin(), oldPicture.end(), oldBits);
+      std::copy(newPicture.begin(), newPicture.end(), newBits);
+      FrameTables tables;
+      MakeFrameTables(377, 1000, oldBelow, family, &tables);
+      Picture expected = start, actual = start;
+      RunReference(family, w, tables, &expected, newPicture, oldPicture);
+      RunKernelsAt(family, w, tables, actual.data(), newBits, oldBits);
+      EXPECT_TRUE(expected == actual) << CountDifferentBytes(w, expected.data(), actual.data()) << " bytes differ";
     }
   }
 }

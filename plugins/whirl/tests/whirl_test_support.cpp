@@ -64,18 +64,28 @@ void MakeUniformTables(double c, double s, int32_t q, WhirlFamily family, FrameT
 
 void RunKernels(WhirlFamily family, const WhirlWindow& w, const FrameTables& tables, Picture* frame,
                 const Picture& newPicture, const Picture& oldPicture) {
+  RunKernelsAt(family, w, tables, frame->data(), newPicture.data(), oldPicture.data());
+}
+
+void RunReference(WhirlFamily family, const WhirlWindow& w, const FrameTables& tables, Picture* frame,
+                  const Picture& newPicture, const Picture& oldPicture) {
+  RunReferenceAt(family, w, tables, frame->data(), newPicture.data(), oldPicture.data());
+}
+
+void RunKernelsAt(WhirlFamily family, const WhirlWindow& w, const FrameTables& tables, uint8_t* frame,
+                  const uint8_t* newBits, const uint8_t* oldBits) {
   WhirlFrame f;
   f.geometry = &w.geometry;
   f.distanceMap = w.distanceMap.data();
   f.tables = &tables;
   f.mmx = &w.mmx;
-  SetFrameBuffers(&f, frame->data(), newPicture.data(), oldPicture.data());
+  SetFrameBuffers(&f, frame, newBits, oldBits);
   RunWhirlKernels(family, &f);
 }
 
-void RunReference(WhirlFamily family, const WhirlWindow& w, const FrameTables& tables, Picture* frame,
-                  const Picture& newPicture, const Picture& oldPicture) {
-  const ReferencePictures pictures = {w.width, w.height, frame->data(), newPicture.data(), oldPicture.data()};
+void RunReferenceAt(WhirlFamily family, const WhirlWindow& w, const FrameTables& tables, uint8_t* frame,
+                    const uint8_t* newBits, const uint8_t* oldBits) {
+  const ReferencePictures pictures = {w.width, w.height, frame, newBits, oldBits};
   ReferenceBlendSquare(family, w.geometry, w.distanceMap.data(), tables, pictures);
   ReferenceBlendSides(family, w.geometry, w.distanceMap.data(), tables, pictures);
 }

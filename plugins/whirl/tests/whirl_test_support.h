@@ -38,6 +38,12 @@ void RunKernels(WhirlFamily family, const WhirlWindow& window, const FrameTables
                 const Picture& newPicture, const Picture& oldPicture);
 void RunReference(WhirlFamily family, const WhirlWindow& window, const FrameTables& tables, Picture* frame,
                   const Picture& newPicture, const Picture& oldPicture);
+// The same with buffers the caller placed (L * H bytes each), so that the old
+// picture can lie below or above the new one.
+void RunKernelsAt(WhirlFamily family, const WhirlWindow& window, const FrameTables& tables, uint8_t* frame,
+                  const uint8_t* newBits, const uint8_t* oldBits);
+void RunReferenceAt(WhirlFamily family, const WhirlWindow& window, const FrameTables& tables, uint8_t* frame,
+                    const uint8_t* newBits, const uint8_t* oldBits);
 
 // How many bytes of the pixels (not the row padding) differ.
 int CountDifferentBytes(const WhirlWindow& window, const uint8_t* a, const uint8_t* b);

@@ -193,10 +193,11 @@ TEST(TapwatchDll, HooksTheWindowRecordsItsKeysAndLetsGoWhenItIsDestroyed) {
   EXPECT_EQ(plugIn.answer, kUnwritten);
   EXPECT_EQ(plugIn.secondAnswer, kUnwritten);
   LONG hook = GetWindowLongA(window, GWL_WNDPROC);
+  EXPECT_NE(hook, reinterpret_cast<LONG>(&OwnWindowProc));
   HMODULE hookModule = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<const char*>(hook), &hookModule);
-  EXPECT_EQ(hookModule, plugIn.module) << "the window procedure is the plug-in's now";
+  EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                  reinterpret_cast<const char*>(hook), &hookModule))
+      << "the window's procedure lies outside every module, so that no unload can take it away";
 
   // Sent and posted messages alike reach the window's own procedure, and its
   // answer comes back through the hook.
