@@ -1,6 +1,7 @@
 // Where the frames of a preview go: an animation, a folder of PNG frames or a
-// sheet, each written under a temporary name and renamed when complete. Each
-// frame goes out as it comes; only the sheet and the frame before are kept.
+// sheet, each written under a temporary name and renamed when complete.
+// Frames go out as they come: an animation holds only the few under way, the
+// sheet only its own picture.
 #pragma once
 #include <stdint.h>
 
