@@ -36,5 +36,5 @@ echo "== whirlpreview from start to file, 10 s at 30 fps, 640 x 480: $base (befo
 bash tools/whirlpreview/tests/run_benchmarks.sh build/bench/tools/whirlpreview/whirlpreview "$before"
 echo "== whirlpreview, 60 s at 60 fps, 800 x 600, in 512 MiB of address space (minutes)"
 bash tools/whirlpreview/tests/long_preview.sh build/bench/tools/whirlpreview/whirlpreview
-echo "== the same before, which takes at most 500 frames: 8 s at 60 fps"
-bash tools/whirlpreview/tests/long_preview.sh "$before" 8 60
+echo "== the same before, which takes at most 500 frames: 8 s at 60 fps (given 5 minutes)"
+bash tools/whirlpreview/tests/long_preview.sh "$before" 8 60 300

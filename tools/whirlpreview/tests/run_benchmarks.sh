@@ -9,6 +9,8 @@ set -eu
 after=$1 before=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Whatever a build leaves in the temporary folder goes with the work folder.
+export TMPDIR=$work MAGICK_TEMPORARY_PATH=$work
 convert -seed 1 -size 640x480 plasma:fractal -blur 0x1 "$work/old.png"
 convert -seed 2 -size 640x480 plasma:fractal -blur 0x1 "$work/new.png"
 frames=302  # 301 transition frames and the final picture
