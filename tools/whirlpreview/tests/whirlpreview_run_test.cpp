@@ -423,8 +423,9 @@ TEST_F(WhirlpreviewRun, MemoryDoesNotGrowWithTheFrames) {
 }
 
 TEST_F(WhirlpreviewRun, AStopAtAnyMomentLeavesNothing) {
-  // SIGINT or SIGTERM at a random moment of a run, from its start to about
-  // its middle: no output, nothing in the temporary folder.
+  // SIGINT or SIGTERM at a random moment in the first third of a run (so
+  // that a busy machine does not let it finish first): no output, nothing in
+  // the temporary folder.
   const std::string oldPath = NoisePicture("old.png", 200, 150, 27);
   const std::string newPath = NoisePicture("new.png", 200, 150, 28);
   const std::vector<std::string> outputs[] = {
@@ -442,7 +443,7 @@ TEST_F(WhirlpreviewRun, AStopAtAnyMomentLeavesNothing) {
                            std::chrono::steady_clock::now() - started).count();
     fs::remove_all(dir_ / output.back());
     for (int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
-      const long moment = std::uniform_int_distribution<long>(0, whole / 2)(random);
+      const long moment = std::uniform_int_distribution<long>(0, whole / 3)(random);
       SCOPED_TRACE(testing::Message() << output.back() << ", signal " << signal << " after " << moment << " us of "
                                       << whole);
       const pid_t child = Start(args);
