@@ -7,7 +7,15 @@
 #include "processes.h"
 #include "user_interface.h"
 
+static void (*g_cleanup)();
+
+void SetFatalCleanup(void (*cleanup)()) { g_cleanup = cleanup; }
+
 void ReportFatal(const char* message) {
+  // Taken off first: a fatal end inside the cleanup only shows its box.
+  void (*cleanup)() = g_cleanup;
+  g_cleanup = 0;
+  if (cleanup) cleanup();
   Ui().MessageBox(0, message, kTitleError, kMbOk);
   System().ExitNormally(0);
   abort();  // not reached: the exit does not return

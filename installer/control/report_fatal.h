@@ -6,3 +6,7 @@
 
 // ReportFatal with a message made from a format holding one %s.
 [[noreturn]] void ReportFatalWith(const char* format, const char* text);
+
+// Run once by ReportFatal before its box: a higher layer's undoing of what a
+// broken-off step made (the installation's rollback). 0 for none.
+void SetFatalCleanup(void (*cleanup)());

@@ -4,6 +4,7 @@
 
 #include "code_page.h"
 #include "file_system.h"
+#include "install_run.h"
 #include "installer_state.h"
 
 int CreatePath(const char* path) {
@@ -16,7 +17,10 @@ int CreatePath(const char* path) {
     if (i == 0) return 0;
     memcpy(prefix, path, i);
     prefix[i] = 0;
-    if (!PathExists(prefix) && !Files().CreateFolder(prefix)) return 0;
+    if (!PathExists(prefix)) {
+      if (!Files().CreateFolder(prefix)) return 0;
+      NoteFolderMade(prefix);
+    }
     if (path[i] == 0) return 1;
     ++i;
   }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "code_page.h"
 #include "file_system.h"
 #include "folder_copy.h"
 #include "format_path.h"
@@ -30,6 +31,18 @@ static void JoinSubfolder(char* out, const char* folder, const char* subfolder) 
     FormatPath(out, "%s%s\\", folder, subfolder);
 }
 
+// A destination as the format has it, "data\" or "data/bgm" as well, in the
+// one form the installation logs: backslashes, none at the end. A lone
+// backslash stays, refused as the drive's root.
+static void NormalizeDestination(char* subfolder) {
+  int last = -1;
+  for (int i = 0; subfolder[i] != 0; i += CharacterLength(subfolder + i)) {
+    if (subfolder[i] == '/') subfolder[i] = '\\';
+    last = i;
+  }
+  if (last > 0 && subfolder[last] == '\\' && CharacterLength(subfolder + last) == 1) subfolder[last] = 0;
+}
+
 // Returns CopyFolder's result; *at moves behind the statement.
 static int RunCopyStatement(const char* text, int* at) {
   char sourceSubfolder[kPathSize], destinationSubfolder[kPathSize];
@@ -38,10 +51,13 @@ static int RunCopyStatement(const char* text, int* at) {
   *at += ReadQuotedAt(text + *at, destinationSubfolder);
   // Refused before anything of the statement is made: the uninstall would
   // refuse a log naming such a folder, or it would lie outside the installation.
-  if (!IsSoundSubfolder(destinationSubfolder)) ReportFatalWith(kMsgDestinationOutside, destinationSubfolder);
+  char destination[kPathSize];
+  memcpy(destination, destinationSubfolder, sizeof destination);
+  NormalizeDestination(destination);
+  if (!IsSoundSubfolder(destination)) ReportFatalWith(kMsgDestinationOutside, destinationSubfolder);
   char sourceFolder[kPathSize], destinationFolder[kPathSize];
   JoinSubfolder(sourceFolder, SourceFolder, sourceSubfolder);
-  JoinSubfolder(destinationFolder, InstallFolder, destinationSubfolder);
+  JoinSubfolder(destinationFolder, InstallFolder, destination);
   return CopyFolder(destinationFolder, sourceFolder);
 }
 

@@ -8,6 +8,7 @@
 #include "file_system.h"
 #include "format_path.h"
 #include "install_log.h"
+#include "install_run.h"
 #include "installer_state.h"
 #include "messages.h"
 #include "progress_window.h"
@@ -67,6 +68,22 @@ static int ListFolder(const char* sourceFolder) {
   return 1;
 }
 
+// The log is the installer's own: a disc file that would replace it ends the
+// program before any file of its folder is copied. Windows drops trailing
+// dots and blanks from a name, so "instlog.txt." is the log as well.
+static void RefuseCopyOntoLog(const char* destinationFolder, const char* sourceFolder) {
+  for (int i = 0; i < FolderNameTable.count; ++i) {
+    const char* name = FolderNameTable.names[i];
+    char destination[kPathSize * 2];
+    int length = snprintf(destination, sizeof destination, "%s%s", destinationFolder, name);
+    while (length > 0 && (destination[length - 1] == '.' || destination[length - 1] == ' ')) destination[--length] = 0;
+    if (ComparePathsFolded(destination, InstallLogPath) != 0) continue;
+    char source[kPathSize * 2];
+    snprintf(source, sizeof source, "%s%s", sourceFolder, name);
+    ReportFatalWith(kMsgCopyOntoLog, source);
+  }
+}
+
 int CopyFolder(const char* destinationFolder, const char* sourceFolder) {
   if (!PathExists(sourceFolder)) ReportFatalWith(kMsgSourceInaccessible, sourceFolder);
   if (!PathExists(destinationFolder)) {
@@ -80,6 +97,7 @@ int CopyFolder(const char* destinationFolder, const char* sourceFolder) {
     CreatePath(destinationFolder);
   }
   if (!ListFolder(sourceFolder)) return 1;
+  RefuseCopyOntoLog(destinationFolder, sourceFolder);
   int copied = 1;
   for (int i = 0; i < FolderNameTable.count && copied; ++i)
     copied = CopyOneFile(destinationFolder, sourceFolder, FolderNameTable.names[i]);

@@ -6,6 +6,7 @@
 #include "create_path.h"
 #include "install_log.h"
 #include "install_record.h"
+#include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
@@ -90,6 +91,7 @@ int InstallGame() {
   recorded &= WriteRecordValue(GameExePath, RecordKeyPath, "exepath");
   recorded &= WriteRecordValue(ChosenOption, RecordKeyPath, "instopt");
   recorded &= WriteRecordValue(InstallFolder, RecordKeyPath, "gamedir");
+  EndInstallRun();
   // The files are installed and logged all the same.
   if (!recorded) Ui().MessageBox(MainDialogWindow, kMsgRecordCannotWrite, kTitleInstallError, kMbOk);
   return 1;

@@ -9,6 +9,7 @@
 #include "file_list.h"
 #include "format_path.h"
 #include "install_log.h"
+#include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "log_line_check.h"
@@ -17,6 +18,7 @@
 #include "report_fatal.h"
 #include "resources.h"
 #include "script_reader.h"
+#include "start_menu_names.h"
 #include "text_file.h"
 #include "user_interface.h"
 
@@ -190,16 +192,23 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
   *option = view.SelectedOption();
   if (!PathExists(candidate)) {
     if (!Ask(view, kMsgAskCreateFolder, candidate, kTitleCreateFolderConfirm)) return 0;
+    // The run begins with the folders it makes, so that they are known.
+    BeginInstallRun();
     if (!CreatePath(candidate)) {
+      // The parents made on the way stay, as after any refusal.
+      EndInstallRun();
       Refuse(view, kMsgCreateFolderFailed, candidate);
       return 0;
     }
     return 1;
   }
-  return Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm);
+  if (!Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm)) return 0;
+  BeginInstallRun();
+  return 1;
 }
 
 int BeginInstallation(OptionsDialogView& view) {
+  RefuseUnfitStartMenuNames();
   char candidate[kPathSize];
   int option = 0;
   if (!ConfirmInstallFolder(view, candidate, &option)) return 0;
@@ -217,7 +226,10 @@ int BeginInstallation(OptionsDialogView& view) {
   FileListBuffer[length] = 0;
 
   FormatPath(InstallLogPath, "%s%s", InstallFolder, "instlog.txt");
+  int logExisted = PathExists(InstallLogPath);
   CreateInstallLog(InstallLogPath);
+  NoteInstallLogCreated(logExisted);
+  LogFoldersMadeSoFar();
   return 1;
 }
 

@@ -58,15 +58,20 @@ static int DeleteLeftover(const char* path) {
 // What a replace left when the process was killed or the power cut on the
 // way. Between the two renames of Windows 98 only the old log stands, as
 // "instlog.old": it is taken back (it names at least what stands). A
-// temporary file or an old log beside a log that stands is stale.
+// temporary file or an old log beside a log that stands is stale; the next
+// replace or the uninstall deletes it (DeleteLogLeftovers), not a read.
 static void RecoverInstallLog(const char* path) {
+  char old[kLogLineSize];
+  if (!LogSiblingPath(old, sizeof old, path, ".old")) return;
+  if (Files().TestPath(path) == kPathMissing && Files().TestPath(old) == kPathExists) Files().RenameFile(old, path);
+}
+
+int DeleteLogLeftovers(const char* path) {
   char fresh[kLogLineSize];
   char old[kLogLineSize];
-  if (!LogSiblingPath(fresh, sizeof fresh, path, ".new") || !LogSiblingPath(old, sizeof old, path, ".old")) return;
-  if (Files().TestPath(path) == kPathMissing && Files().TestPath(old) == kPathExists) Files().RenameFile(old, path);
-  if (Files().TestPath(path) != kPathExists) return;
-  DeleteLeftover(fresh);
-  DeleteLeftover(old);
+  if (!LogSiblingPath(fresh, sizeof fresh, path, ".new") || !LogSiblingPath(old, sizeof old, path, ".old")) return 0;
+  int freshGone = DeleteLeftover(fresh);
+  return DeleteLeftover(old) && freshGone;
 }
 
 static int StoreLogLine(const char* line, int length);

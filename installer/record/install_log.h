@@ -50,6 +50,9 @@ int ReadInstallLog(const char* path);
 // untouched. A null entry is left out.
 int ReplaceInstallLog(const char* path, char* const* lines, int count);
 
+// Deletes what a broken-off replace left beside the log; 1 when none stays.
+int DeleteLogLeftovers(const char* path);
+
 // The temporary file of ReplaceInstallLog ("instlog.new") and, on Windows
 // 98, the old log while the new one takes its name ("instlog.old"), beside
 // the log. 0 when the path leaves no room.

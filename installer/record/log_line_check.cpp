@@ -76,3 +76,78 @@ int IsRemovablePath(const char* path, const RemovalBounds& bounds) {
   return IsInsideKnown(path, bounds.gameFolder) || IsInsideKnown(path, bounds.gameMenuFolder) ||
          IsSameFolder(path, bounds.makerMenuFolder);
 }
+
+int IsAbsolutePath(const char* path) {
+  if (path[0] != '\\' || path[1] != '\\') return IsAbsoluteLocalPath(path);
+  // "\\server\share" and what follows: the server and share are parts too.
+  const char* p = path + 2;
+  int parts = 0;
+  for (const char* q = p;; q += CharacterLength(q))
+    if (*q == 0 || *q == '\\') {
+      ++parts;
+      if (*q == 0) break;
+    }
+  return parts >= 2 && AreSoundParts(p, 1);
+}
+
+static int StartsWith(const char* text, const char* start, int length) { return strncmp(text, start, length) == 0; }
+
+int IsStartMenuPair(const char* gameMenu, const char* makerMenu, const char* maker, const char* caption) {
+  int makerLength = (int)strlen(maker);
+  int menuLength = (int)strlen(makerMenu);
+  int programsLength = menuLength - makerLength - 1;
+  if (programsLength < 3 || makerMenu[programsLength] != '\\' || strcmp(makerMenu + programsLength + 1, maker) != 0)
+    return 0;
+  if (!StartsWith(gameMenu, makerMenu, menuLength) || gameMenu[menuLength] != '\\' ||
+      strcmp(gameMenu + menuLength + 1, caption) != 0)
+    return 0;
+  char programs[260];
+  if (programsLength >= (int)sizeof programs) return 0;
+  memcpy(programs, makerMenu, programsLength);
+  programs[programsLength] = 0;
+  // The separators found by byte must be characters of their own, not the
+  // trail bytes of a double-byte character.
+  int i = 0;
+  while (i < programsLength) i += CharacterLength(makerMenu + i);
+  int j = 0;
+  while (j < menuLength) j += CharacterLength(gameMenu + j);
+  return i == programsLength && j == menuLength && IsAbsolutePath(programs);
+}
+
+int IsPlainPart(const char* part, int length) {
+  for (int i = 0; i < length; ++i)
+    if (part[i] != '.' && part[i] != ' ') return 1;
+  return 0;
+}
+
+int IsShortcutIn(const char* path, const char* gameMenu) {
+  int menuLength = (int)strlen(gameMenu);
+  if (!StartsWith(path, gameMenu, menuLength) || path[menuLength] != '\\') return 0;
+  int k = 0;
+  while (k < menuLength) k += CharacterLength(path + k);
+  if (k != menuLength) return 0;
+  const char* rest = path + menuLength + 1;
+  const char* part = rest;
+  for (const char* p = rest;; p += CharacterLength(p)) {
+    int single = CharacterLength(p) == 1;
+    if (*p == 0 || (single && (*p == '\\' || *p == '/'))) {
+      if (!IsPlainPart(part, (int)(p - part))) return 0;
+      if (*p == 0) break;
+      part = p + 1;
+    }
+  }
+  size_t length = strlen(rest);
+  if (length < 4) return 0;
+  const char* extension = rest + length - 4;
+  return extension[0] == '.' && Folded(extension[1]) == 'l' && Folded(extension[2]) == 'n' && Folded(extension[3]) == 'k';
+}
+
+int NamesNothing(const char* path) {
+  const char* p = path;
+  if (IsLetter(p[0]) && p[1] == ':') p += 2;
+  for (; *p != 0; p += CharacterLength(p)) {
+    unsigned char c = (unsigned char)*p;
+    if (CharacterLength(p) == 1 && (c < 0x20 || strchr("*?<>\"|:", c))) return 1;
+  }
+  return 0;
+}

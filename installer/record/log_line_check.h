@@ -37,3 +37,29 @@ struct RemovalBounds {
 
 // A file line or folder line (the path without its marker) the uninstall may act on.
 int IsRemovablePath(const char* path, const RemovalBounds& bounds);
+
+// A path as Windows takes it from the root on: a drive ("C:\") or a network
+// share ("\\server\share"), then parts as IsAbsoluteLocalPath wants them;
+// one trailing backslash allowed. The Start menu may stand on either.
+int IsAbsolutePath(const char* path);
+
+// The two Start-menu folder lines an installation logs: gameMenu is
+// "<Programs>\<maker>\<caption>", makerMenu "<Programs>\<maker>", for an
+// absolute Programs folder and this game's maker and caption, byte for byte
+// (which may hold a slash, a colon or a backslash: Windows made of them what
+// it could).
+int IsStartMenuPair(const char* gameMenu, const char* makerMenu, const char* maker, const char* caption);
+
+// A shortcut file in the game's Start-menu folder or below it (a shortcut
+// name may hold a separator): gameMenu, a backslash, then parts that are
+// neither empty nor only dots and blanks, ending in ".lnk".
+int IsShortcutIn(const char* path, const char* gameMenu);
+
+// The path holds a character Windows refuses in a name (a colon after the
+// drive, a wildcard, a quote, '<', '>', '|', a control character): where
+// asking about it fails, nothing stands there. (Wine makes a folder "A:B".)
+int NamesNothing(const char* path);
+
+// The part of text up to its end is no empty part and not only dots and
+// blanks, which Windows reads as another folder: one Windows makes as given.
+int IsPlainPart(const char* part, int length);

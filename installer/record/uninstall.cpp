@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "code_page.h"
 #include "file_system.h"
 #include "install_log.h"
 #include "install_record.h"
@@ -16,11 +17,29 @@
 
 static const char kLogName[] = "instlog.txt";
 
-// The record's "gamedir", and the Start-menu folders as the install
-// completion made them; an empty text where none is known.
+// The record's "gamedir"; an empty text where none is known.
 static char GameFolder[kPathSize];
-static char GameMenuFolder[kPathSize];
-static char MakerMenuFolder[kPathSize];
+
+// What a line of the log is to the uninstall, learnt from the log itself.
+enum LineKind {
+  kLineNote,          // a caption or record line: nothing to delete
+  kLineTheLog,        // a file line naming the log: it goes last, as the log
+  kLineGameFile,      // a file in the installation folder
+  kLineGameFolder,    // a folder in the installation folder
+  kLineOuterFolder,   // the installation folder or one the installer made above it
+  kLineMenuGame,      // "<Programs>\<maker>\<caption>"
+  kLineMenuMaker,     // "<Programs>\<maker>"
+  kLineShortcut,      // a shortcut file in a game menu folder
+};
+
+// The game menu folders of the log: one for each Programs folder that
+// installed into it (a second user, a Start menu moved since). Lines of a
+// folder beyond these are refused with the log.
+enum { kMenuFolderLimit = 64 };
+static const char* MenuFolders[kMenuFolderLimit];
+static int MenuFolderCount;
+
+static unsigned char* LineKinds;
 
 static int IsMarked(const char* line) {
   return line[0] == kLogFolderMark || line[0] == kLogCaptionMark || line[0] == kLogRecordMark;
@@ -39,33 +58,127 @@ static int FindInstallLog() {
   return found;
 }
 
-static void FindStartMenuFolders() {
-  char programs[kPathSize];
-  GameMenuFolder[0] = MakerMenuFolder[0] = 0;
-  if (!ReadProgramsFolder(programs, kPathSize)) return;
-  const char* maker = InstallSettings.maker;
-  if (snprintf(GameMenuFolder, kPathSize, "%s\\%s\\%s", programs, maker, InstallSettings.caption) >= kPathSize)
-    GameMenuFolder[0] = 0;
-  if (snprintf(MakerMenuFolder, kPathSize, "%s\\%s", programs, maker) >= kPathSize) MakerMenuFolder[0] = 0;
+static int IsSamePath(const char* a, const char* b) { return IsPathInside(a, b) && IsPathInside(b, a); }
+
+// The Start-menu folders are the pairs of folder lines that the install
+// completion writes together, the game's first, made of this disc's maker
+// and caption under whatever Programs folder was the user's then.
+static void FindMenuFolders() {
+  MenuFolderCount = 0;
+  for (int i = 0; i + 1 < LogLineTable.count; ++i) {
+    const char* line = LogLineTable.line[i];
+    const char* next = LogLineTable.line[i + 1];
+    if (line[0] != kLogFolderMark || next[0] != kLogFolderMark ||
+        !IsStartMenuPair(line + 1, next + 1, InstallSettings.maker, InstallSettings.caption))
+      continue;
+    LineKinds[i] = kLineMenuGame;
+    LineKinds[i + 1] = kLineMenuMaker;
+    int known = 0;
+    for (int m = 0; m < MenuFolderCount && !known; ++m) known = strcmp(MenuFolders[m], line + 1) == 0;
+    if (!known && MenuFolderCount < kMenuFolderLimit) MenuFolders[MenuFolderCount++] = line + 1;
+  }
 }
 
-// Every file and folder line names a path the uninstall may act on.
-static int IsLogWithinBounds() {
-  RemovalBounds bounds = {GameFolder, GameMenuFolder, MakerMenuFolder};
+static int IsShortcutLine(const char* line) {
+  for (int m = 0; m < MenuFolderCount; ++m)
+    if (IsShortcutIn(line, MenuFolders[m])) return 1;
+  return 0;
+}
+
+// Gives every line its kind; 0 when a line names something that is not the
+// installation's: the log was edited or planted, and nothing of it is acted on.
+static int ClassifyLines() {
+  for (int i = 0; i < LogLineTable.count; ++i) LineKinds[i] = kLineNote;
+  FindMenuFolders();
   for (int i = 0; i < LogLineTable.count; ++i) {
     const char* line = LogLineTable.line[i];
     if (line[0] == kLogCaptionMark || line[0] == kLogRecordMark) continue;
-    if (!IsRemovablePath(line[0] == kLogFolderMark ? line + 1 : line, bounds)) return 0;
+    int folder = line[0] == kLogFolderMark;
+    const char* path = folder ? line + 1 : line;
+    if (IsAbsoluteLocalPath(path) && IsPathInside(path, GameFolder)) {
+      if (folder)
+        LineKinds[i] = IsSamePath(path, GameFolder) ? kLineOuterFolder : kLineGameFolder;
+      else
+        LineKinds[i] = IsSamePath(path, InstallLogPath) ? kLineTheLog : kLineGameFile;
+    } else if (folder && IsAbsoluteLocalFolder(path) && IsPathInside(GameFolder, path)) {
+      LineKinds[i] = kLineOuterFolder;  // a folder the installer made above the installation folder
+    } else if (!folder && IsShortcutLine(line)) {
+      LineKinds[i] = kLineShortcut;
+    } else if (LineKinds[i] != kLineMenuGame && LineKinds[i] != kLineMenuMaker) {
+      return 0;
+    }
   }
   return 1;
 }
 
-// 1 when the file is gone afterwards, also when it was gone before.
-static int DeleteLoggedFile(const char* path) {
-  if (Files().TestPath(path) == kPathMissing) return 1;
+// Length of the folder that holds path: up to its last separator, trail
+// bytes stepped over.
+static int ParentLength(const char* path) {
+  int parent = 0;
+  for (int i = 0; path[i] != 0; i += CharacterLength(path + i))
+    if (path[i] == '\\' && path[i + 1] != 0) parent = i;
+  return parent;
+}
+
+// The last folder found reached without a link in this uninstall, as the
+// lines of one folder follow each other.
+static char CleanFolder[kPathSize];
+
+// No folder between root (a prefix of path ending before a separator or in
+// one) and the last part of path is a reparse point: what lies below one is
+// elsewhere and not the installation's.
+static int IsReachedWithoutLink(const char* path, int rootLength) {
+  char* clean = CleanFolder;
+  int parent = ParentLength(path);
+  if (parent <= rootLength) return 1;
+  if ((int)strlen(clean) == parent && strncmp(clean, path, parent) == 0) return 1;
+  char prefix[kPathSize];
+  for (int i = rootLength; i <= parent; i += CharacterLength(path + i)) {
+    if (i != parent && !(path[i] == '\\' && i > rootLength)) continue;
+    memcpy(prefix, path, i);
+    prefix[i] = 0;
+    if (Files().IsReparsePoint(prefix)) return 0;
+  }
+  memcpy(clean, path, parent);
+  clean[parent] = 0;
+  return 1;
+}
+
+// Where the parts that must be no link start: below the installation folder,
+// or below the Programs folder for the Start menu.
+static int ProgramsLength(const char* gameMenu) {
+  return (int)(strlen(gameMenu) - strlen(InstallSettings.caption) - 1 - strlen(InstallSettings.maker) - 1);
+}
+
+static int RootLength(const char* path, int kind) {
+  if (kind == kLineGameFile || kind == kLineGameFolder) return (int)strlen(GameFolder) - 1;
+  if (kind == kLineShortcut) {
+    for (int m = 0; m < MenuFolderCount; ++m)
+      if (IsShortcutIn(path, MenuFolders[m])) return ProgramsLength(MenuFolders[m]);
+    return -1;
+  }
+  if (kind == kLineMenuGame) return ProgramsLength(path);
+  if (kind == kLineMenuMaker) return (int)(strlen(path) - strlen(InstallSettings.maker) - 1);
+  return (int)strlen(path);  // an outer folder: only itself
+}
+
+// Gone: missing, or not to be asked about, since its name is one Windows
+// refuses (Wine makes a folder "A:B" that Windows would not, so a colon
+// alone does not mean nothing stands there).
+static int IsGone(const char* path) {
+  PathState state = Files().TestPath(path);
+  return state == kPathMissing || (state == kPathInaccessible && NamesNothing(path));
+}
+
+// 1 when the file is gone afterwards, also when it was gone before or
+// cannot be named at all. A file reached through a link is not touched.
+static int DeleteLoggedFile(const char* path, int kind) {
+  int root = RootLength(path, kind);
+  if (root < 0 || !IsReachedWithoutLink(path, root)) return 0;
+  if (IsGone(path)) return 1;
   Files().SetNormalAttributes(path);
   Files().DeleteFile(path);
-  return Files().TestPath(path) == kPathMissing;
+  return IsGone(path);
 }
 
 static int IsEmptyFolder(const char* path) {
@@ -83,10 +196,36 @@ static int IsEmptyFolder(const char* path) {
 }
 
 // A read-only folder is removed too; a folder with anything in it keeps its
-// attributes as well as its place.
+// attributes as well as its place. A folder that is now a link is someone
+// else's: neither it nor what it names is touched.
 static void RemoveFolderIfEmpty(const char* path) {
+  if (Files().IsReparsePoint(path)) return;
   if (Files().RemoveFolder(path)) return;
   if (IsEmptyFolder(path) && Files().SetNormalAttributes(path)) Files().RemoveFolder(path);
+}
+
+// A logged folder, only when empty and reached without a link.
+static void RemoveLoggedFolder(const char* path, int kind) {
+  int root = RootLength(path, kind);
+  if (root >= 0 && IsReachedWithoutLink(path, root)) RemoveFolderIfEmpty(path);
+}
+
+// The folders between a Start-menu folder and its maker's folder (or the
+// Programs folder) that a backslash in the caption or maker made, deepest
+// first; part names Windows cannot make as given (empty, only dots) are
+// never removed, since they name another folder.
+static void RemoveMenuFolder(const char* path, int kind) {
+  const char* name = kind == kLineMenuGame ? InstallSettings.caption : InstallSettings.maker;
+  int nameLength = (int)strlen(name);
+  int start = (int)strlen(path) - nameLength;
+  char folder[kPathSize];
+  snprintf(folder, sizeof folder, "%s", path);
+  for (int end = (int)strlen(folder); end > start; end = ParentLength(folder)) {
+    folder[end] = 0;
+    int part = ParentLength(folder) + 1;
+    if (part < start || !IsPlainPart(folder + part, end - part)) return;
+    RemoveLoggedFolder(folder, kind);
+  }
 }
 
 // Every empty folder below folder (ending in a backslash), deepest first. A
@@ -112,23 +251,22 @@ static void FreeLine(int i) {
   LogLineTable.line[i] = 0;
 }
 
-// The lines that still stand, in their order, replace the log's content.
-static void RewriteLog() {
+// The lines that still stand, in their order, replace the log's content; 0
+// when they cannot, and the log stays as it was, naming more than stands.
+static int RewriteLog() {
   for (int i = 0; i < LogLineTable.count; ++i) {
     const char* line = LogLineTable.line[i];
-    if (line && line[0] == kLogFolderMark && !PathExists(line + 1)) FreeLine(i);
+    if (!line) continue;
+    if (LineKinds[i] == kLineTheLog || (line[0] == kLogFolderMark && !PathExists(line + 1))) FreeLine(i);
   }
-  Files().SetNormalAttributes(InstallLogPath);
-  // When the log cannot be opened it stays as it was, naming more than
-  // stands, which a later uninstall passes over.
-  FileStream* log = Files().Open(InstallLogPath, kOpenWrite);
-  if (!log) return;
-  for (int i = 0; i < LogLineTable.count; ++i) {
-    if (!LogLineTable.line[i]) continue;
-    WriteText(log, LogLineTable.line[i]);
-    WriteText(log, "\n");
-  }
-  Files().Close(log);
+  return ReplaceInstallLog(InstallLogPath, LogLineTable.line, LogLineTable.count);
+}
+
+static void EndUninstall() {
+  FreeLogLineTable();
+  free(LineKinds);
+  LineKinds = 0;
+  MenuFolderCount = 0;
 }
 
 int UninstallGame() {
@@ -137,42 +275,59 @@ int UninstallGame() {
     return 0;
   }
   if (!ReadInstallLog(InstallLogPath)) return 0;
-  FindStartMenuFolders();
-  if (!IsLogWithinBounds()) {
-    // Edited or planted: nothing of it is acted on.
-    FreeLogLineTable();
+  CleanFolder[0] = 0;  // a folder may have become a link since the last uninstall
+  free(LineKinds);     // the table of an uninstall broken off midway
+  LineKinds = (unsigned char*)malloc(LogLineTable.count + 1);
+  if (!LineKinds || !ClassifyLines()) {
+    // Edited or planted (or no memory to judge it): nothing of it is acted on.
+    EndUninstall();
     RefuseLog();
     return 0;
   }
 
   int finished = 1;
   for (int i = 0; i < LogLineTable.count; ++i) {
-    if (IsMarked(LogLineTable.line[i])) continue;
-    if (DeleteLoggedFile(LogLineTable.line[i]))
+    int kind = LineKinds[i];
+    if (IsMarked(LogLineTable.line[i]) || kind == kLineTheLog) continue;
+    if (DeleteLoggedFile(LogLineTable.line[i], kind))
       FreeLine(i);
     else
-      finished = 0;  // locked, in use or refused: it can only go later
+      finished = 0;  // locked, in use, refused or behind a link: it can only go later
   }
   // Forward order: the game's Start-menu folder is logged before the maker's.
   // The copy logs a parent before its subfolders: those parents go with
   // RemoveEmptyFoldersBelow below.
   for (int i = 0; i < LogLineTable.count; ++i) {
     const char* line = LogLineTable.line[i];
-    if (line && line[0] == kLogFolderMark) RemoveFolderIfEmpty(line + 1);
+    int kind = LineKinds[i];
+    if (kind == kLineGameFolder) RemoveLoggedFolder(line + 1, kind);
+    if (kind == kLineMenuGame || kind == kLineMenuMaker) RemoveMenuFolder(line + 1, kind);
   }
 
-  if (finished) {
+  // A log cut in the middle of a line may have lost lines after it: what it
+  // names is gone now, but the log and the record stay for what it may not name.
+  int cut = LogLineTable.cut;
+  if (finished && !cut) {
     Files().SetNormalAttributes(InstallLogPath);
     Files().DeleteFile(InstallLogPath);
+    DeleteLogLeftovers(InstallLogPath);
   }
   // What the copy created on the way, and parents whose lines came first.
   RemoveEmptyFoldersBelow(GameFolder);
-  if (finished)
+  int rewritten = 1;
+  if (finished && !cut) {
     RemoveFolderIfEmpty(GameFolder);
-  else
-    RewriteLog();
-  FreeLogLineTable();
-  if (!finished) return 0;
+    // The installation folder's own line and those above it, in log order (deepest first).
+    for (int i = 0; i < LogLineTable.count; ++i)
+      if (LineKinds[i] == kLineOuterFolder && !IsSamePath(LogLineTable.line[i] + 1, GameFolder))
+        RemoveFolderIfEmpty(LogLineTable.line[i] + 1);
+  } else if (!cut) {
+    rewritten = RewriteLog();
+  }
+  EndUninstall();
+  if (cut) Ui().MessageBox(0, kMsgLogIncomplete, kTitleUninstallFailed, kMbOk);
+  if (!rewritten) Ui().MessageBox(0, kMsgLogCannotRewrite, kTitleUninstallFailed, kMbOk);
+  if (!finished || cut) return 0;
   DeleteInstallRecord();
   return 1;
 }

@@ -3,11 +3,22 @@
 // Removes the installation that the record's "gamedir" names: every file in
 // its log, then every logged folder that is empty, in log order, then every
 // empty folder in the installation folder, deepest first, the log, the
-// installation folder when empty, and the record.
+// installation folder when empty, the folders the installer made above it
+// when empty, and the record.
+// The log alone says where the installation reached outside its folder: the
+// Start-menu folders that its pairs of folder lines name (this disc's maker
+// and caption under any Programs folder, another user's, a moved one, a
+// network share), their shortcut files, and the folders above the
+// installation folder. Nothing is deleted through a reparse point below the
+// installation folder or the Programs folder.
 // 0, with nothing deleted, when "gamedir" is not an absolute folder, the log
-// cannot be read or a line of it names a path outside the installation and
-// its Start-menu folders (both after "インストールログが読めません。").
-// 0 as well when a logged file stands that cannot be deleted: everything
-// else is deleted, the log then holds exactly the lines that still stand,
-// and the record stays, so a later uninstall can finish. 1 when done.
+// cannot be read or a line of it names a path outside all that (both after
+// "インストールログが読めません。").
+// 0 as well when a logged file stands that cannot be deleted (or stands
+// behind a link): everything else is deleted, the log then holds exactly the
+// lines that still stand (rewritten whole or not at all: a box says when it
+// could not be), and the record stays, so a later uninstall can finish.
+// 0 when the log was cut in the middle of a line: what it names is deleted,
+// the log and the record stay, and a box says the log was incomplete.
+// 1 when done.
 int UninstallGame();

@@ -66,6 +66,8 @@ const char kMsgOutOfMemory[] = "メモリが足りません。";
 
 const char kMsgLogCannotCreate[] = "インストールログが作れません。";
 const char kMsgLogCannotRead[] = "インストールログが読めません。";
+const char kMsgLogIncomplete[] = "インストールログが途中で切れていました。ログにあるものは削除しましたが、ほかにも残っているものがあるかもしれません。";
+const char kMsgLogCannotRewrite[] = "インストールログを書き換えられません。残ったファイルを後で削除できるよう、インストール情報は残します。";
 
 const char kMsgCannotOpenFile[] = "ファイル\"%s\"が開けません。";
 const char kMsgCannotStartGame[] = "ゲーム\"%s\"を起動できません。";
@@ -74,3 +76,8 @@ const char kMsgTempCopyNotOurs[] = "一時フォルダのファイル\"%s\"を�
 // Staying inside the installation
 const char kMsgDestinationOutside[] = "コピー先フォルダ\"%s\"はインストール先の外を指しています。";
 const char kMsgRecordCannotWrite[] = "インストール情報をレジストリに書き込めません。";
+
+// Kept whole and removable
+const char kMsgStartMenuName[] =
+    "install.txtの%sの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、\"..\"、末尾が.か空白）。";
+const char kMsgCopyOntoLog[] = "ファイル\"%s\"はインストールログと同じ名前のため、インストール先にコピーできません。";

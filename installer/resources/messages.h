@@ -77,6 +77,8 @@ extern const char kMsgOutOfMemory[];
 // Install log
 extern const char kMsgLogCannotCreate[];
 extern const char kMsgLogCannotRead[];
+extern const char kMsgLogIncomplete[];      // the uninstall found the log cut short
+extern const char kMsgLogCannotRewrite[];   // the uninstall could not write what still stands
 
 // Told instead of ending without a word
 extern const char kMsgCannotOpenFile[];     // %s: the source file of a copy
@@ -86,3 +88,7 @@ extern const char kMsgTempCopyNotOurs[];    // %s: the copy path in the temp fol
 // Staying inside the installation
 extern const char kMsgDestinationOutside[];  // %s: the copy statement's destination as written
 extern const char kMsgRecordCannotWrite[];
+
+// Kept whole and removable
+extern const char kMsgStartMenuName[];  // %s: the install.txt statement, "caption" or "maker"
+extern const char kMsgCopyOntoLog[];    // %s: the disc file that would replace the install log

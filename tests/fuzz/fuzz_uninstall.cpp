@@ -1,7 +1,10 @@
 // The install-log reader followed by the uninstall, over an in-memory tree
-// that holds every path the log names and more outside the installation:
-// nothing outside the installation and its Start-menu folders is deleted,
-// and nothing at all when the log is refused.
+// that holds every path the log names and more outside the installation,
+// with folder links (every folder whose name starts with "link"): nothing
+// outside the installation, its Start-menu shortcuts and folders and the
+// folders made above it is deleted, nothing below a link, nothing at all
+// when the log is refused; a log cut in the middle of a line never ends in
+// success, and success means every file the log names is gone.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -61,10 +64,50 @@ bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::
   return true;
 }
 
-bool MayGo(const std::string& key) {
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Below the installation folder; or a shortcut in a game menu folder of this
+// maker and caption, under any Programs folder (another user's, one moved).
+// A shortcut's name may hold what Windows would refuse or read as a
+// separator: it was deleted, or not, as Windows took it at the installation.
+bool MayDeleteFile(const std::string& key) {
+  if (HasOnlyPlainParts(key) && IsAtOrBelow(key, "c:\\games\\dexo")) return true;
+  return HasOnlyPlainParts(key, true) && EndsWith(key, ".lnk") && key.find("\\maker\\game\\") != std::string::npos;
+}
+
+// A folder a line names: below the installation folder, a game or maker
+// menu folder, or one above the installation folder (not the drive's root).
+bool MayRemoveNamedFolder(const std::string& key) {
   if (!HasOnlyPlainParts(key)) return false;
-  return IsAtOrBelow(key, "c:\\games\\dexo") || IsAtOrBelow(key, "c:\\menu\\programs\\maker\\game") ||
-         key == "c:\\menu\\programs\\maker";
+  return IsAtOrBelow(key, "c:\\games\\dexo") || EndsWith(key, "\\maker\\game") || EndsWith(key, "\\maker") ||
+         key == "c:\\games";
+}
+
+bool IsLinkName(const std::string& key) {
+  size_t slash = key.rfind('\\');
+  return slash != std::string::npos && key.compare(slash + 1, 4, "link") == 0;
+}
+
+// key lies below one of the links (not at it).
+bool IsBelowLink(const std::string& key, const std::set<std::string>& links) {
+  for (const auto& l : links)
+    if (key.size() > l.size() && IsAtOrBelow(key, l)) return true;
+  return false;
+}
+
+// A name Windows refuses: no file stands there, whatever the tree says.
+bool NamesNothing(const std::string& path) {
+  for (size_t i = 2; i < path.size(); ++i) {
+    unsigned char c = (unsigned char)path[i];
+    if (IsLeadByte(c) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || strchr("*?<>\"|:", c)) return true;
+  }
+  return false;
 }
 
 // An empty folder that no line names goes when it lies in the installation:
@@ -86,12 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteRecordValue(kGame, RecordKeyPath, "gamedir");
   for (const char* f : {"C:\\Games\\Dexo\\game.exe", "C:\\Games\\Dexo\\data\\a.dat", "C:\\Games\\Dexo2\\x",
                         "C:\\Users\\me\\letter.doc", "C:\\Menu\\Programs\\Maker\\Other\\o.lnk",
-                        "C:\\Menu\\Programs\\Maker\\Game\\g.lnk", "C:\\Menu\\Programs\\Other\\x.lnk", "instlog.txt"})
+                        "C:\\Menu\\Programs\\Maker\\Game\\g.lnk", "C:\\Menu\\Programs\\Other\\x.lnk", "instlog.txt",
+                        "C:\\Games\\Dexo\\link\\victim.txt", "C:\\Menu\\Programs\\Maker\\Game\\links\\v.lnk"})
     AddWithParents(files, f, false);
   // Every path the log names is there to be deleted; text mode ends the log
   // at a Ctrl-Z.
   std::string log((const char*)data, size);
   std::set<std::string> named;  // the folders of folder lines
+  std::vector<std::string> namedFiles;  // the paths of file lines
   const size_t textEnd = log.find('\x1a');
   for (size_t start = 0; start < log.size();) {
     size_t end = log.find('\n', start);
@@ -103,9 +148,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       AddWithParents(files, line.substr(1), true);
       named.insert(FakeFileSystem::Key(line.substr(1)));
     }
-    else if (!line.empty() && line[0] != '>' && line[0] != '?') AddWithParents(files, line, false);
+    else if (line.empty() || (line[0] != '>' && line[0] != '?')) {
+      AddWithParents(files, line, false);
+      namedFiles.push_back(line);
+    }
     start = end + 1;
   }
+  std::set<std::string> links;
+  for (const auto& f : files.folders)
+    if (IsLinkName(f)) links.insert(f);
+  files.links = links;
+  const std::string text = log.substr(0, textEnd == std::string::npos ? log.size() : textEnd);
+  const bool cut = !text.empty() && text.back() != '\n';
   std::string logPath = std::string(kGame) + "instlog.txt";
   files.AddFile(logPath, log);
   // One file that is in use.
@@ -117,11 +171,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool refused = false;
   for (const auto& m : platform.ui.shown) refused |= m.text == kMsgLogCannotRead;
-  for (const auto& f : folders)
-    if (!files.folders.count(f) && (refused || !(named.count(f) ? MayGo(f) : MaySweep(f)))) __builtin_trap();
+  for (const auto& f : folders) {
+    if (files.folders.count(f)) continue;
+    if (refused || !(named.count(f) ? MayRemoveNamedFolder(f) : MaySweep(f))) __builtin_trap();
+    if (links.count(f) || IsBelowLink(f, links)) __builtin_trap();
+  }
   for (const auto& f : before) {
     if (files.files.count(f.first)) continue;
-    if (refused || (!MayGo(f.first))) __builtin_trap();
+    if (refused || !MayDeleteFile(f.first) || IsBelowLink(f.first, links)) __builtin_trap();
+  }
+  if (cut && (result != 0 || !files.HasFile(logPath))) __builtin_trap();
+  if (result == 1) {
+    for (const auto& f : namedFiles)
+      if (!NamesNothing(f) && files.TestPath(f.c_str()) == kPathExists) __builtin_trap();
+    char value[kPathSize];
+    if (ReadRecordValue(value, RecordKeyPath, "gamedir", kPathSize)) __builtin_trap();
   }
   if (refused && (result != 0 || files.FileBytes(logPath) != log)) __builtin_trap();
   // A failed uninstall keeps lines of the log only, in their order.

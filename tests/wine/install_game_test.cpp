@@ -137,13 +137,16 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   }
 
   std::vector<std::string> log = Lines(ReadFileBytes(folder + "instlog.txt"));
-  ASSERT_EQ(log.size(), 12u);
+  ASSERT_EQ(log.size(), 14u);
+  // The folders Start made, deepest first.
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 2),
+            (std::vector<std::string>{":" + folder, ":C:\\Games\\"}));
   // The copy's lines: the folder's files in the order the listing gave them.
-  std::vector<std::string> gameFiles(log.begin(), log.begin() + 4);
+  std::vector<std::string> gameFiles(log.begin() + 2, log.begin() + 6);
   std::sort(gameFiles.begin(), gameFiles.end());
   EXPECT_EQ(gameFiles, (std::vector<std::string>{folder + "asagi.exe", folder + "scenario.txt", folder + "scene.txt",
                                                  folder + "voice.dat"}));
-  std::vector<std::string> rest(log.begin() + 4, log.end());
+  std::vector<std::string> rest(log.begin() + 6, log.end());
   EXPECT_EQ(rest, (std::vector<std::string>{
                       ":" + folder + "movie\\",
                       folder + "movie\\opening.dat",

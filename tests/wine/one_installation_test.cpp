@@ -137,7 +137,8 @@ TEST_F(OneInstallation, BothDialogsTakeNoInputWhileItRunsAndPostedCommandsStartN
   std::vector<std::string> copied(log.begin(), std::find(log.begin(), log.end(), ">浅葱の記憶"));
   std::sort(copied.begin(), copied.end());
   const std::string folder = kFolder;
-  EXPECT_EQ(copied, (std::vector<std::string>{":" + folder + "movie\\", folder + "asagi.exe", folder + "large.dat",
+  EXPECT_EQ(copied, (std::vector<std::string>{":C:\\Games\\", ":" + folder, ":" + folder + "movie\\",
+                                              folder + "asagi.exe", folder + "large.dat",
                                               folder + "movie\\opening.dat", folder + "scenario.txt",
                                               folder + "scene.txt", folder + "voice.dat"}));
   EXPECT_EQ(ReadFileBytes(large).size(), kLargeFileSize);

@@ -1,11 +1,14 @@
 // The real installer under Wine onto a small drive E: that fills up during
-// the copy (with_small_drive.sh mounts it). The partial file is logged, and
-// once the user has made room, an installation into the same folder and its
-// uninstall leave the drive as it was.
+// the copy (with_small_drive.sh mounts it). A first installation that the
+// full drive breaks off leaves the drive as it was; once the user has made
+// room it installs, and a later run into its folder that the drive breaks
+// off leaves it as it was and uninstallable; its uninstall leaves the
+// drive as it was.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "uninstall_session.h"
 #include "windows_driver.h"
@@ -20,10 +23,26 @@ const char kLog[] = "E:\\AsagiNoKioku\\instlog.txt";
 
 struct SmallDriveUnderWine : UninstallSession {};
 
-TEST_F(SmallDriveUnderWine, AFullDriveLeavesThePartialFileLoggedAndTheNextUninstallRemovesIt) {
+// The names on E:\ but "." and "..".
+std::vector<std::string> DriveEntries() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA("E:\\*", &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do
+      if (found.cFileName[0] != '.') names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return names;
+}
+
+TEST_F(SmallDriveUnderWine, AFullDriveBreaksOffTheRunAndLeavesTheDriveAsItWas) {
   ULARGE_INTEGER available, total;
   if (!GetDiskFreeSpaceExA("E:\\", &available, &total, 0) || total.QuadPart > (64u << 20))
     GTEST_SKIP() << "no small drive E: (with_small_drive.sh could not mount one)";
+  const std::string programs = RegistryValue(kShellFolders, "Programs");
+  const std::string makerMenu = programs + "\\星詠みソフト";
   // The user's own file takes most of the drive; the game needs more than is left.
   ASSERT_TRUE(WriteFileBytes("E:\\filler.bin", std::string(5u << 20, 'x')));
   ASSERT_TRUE(WriteFileBytes("D:\\game\\big.dat", std::string(6u << 20, 'x')));
@@ -33,26 +52,40 @@ TEST_F(SmallDriveUnderWine, AFullDriveLeavesThePartialFileLoggedAndTheNextUninst
   Answer(L"インストールフォルダ作成確認", L"フォルダ\"E:\\AsagiNoKioku\\\"を作成します。よろしいですか？", IDYES);
   Answer(L"エラー", L"ファイルが書き込めません。空き容量が足りません。", IDOK);
   EXPECT_EQ(WaitForExit(copy), 0);
-  const std::string partial = std::string(kFolder) + "big.dat";
-  EXPECT_TRUE(Exists(partial));
-  EXPECT_NE(ReadFileBytes(kLog).find(partial + "\r\n"), std::string::npos) << ReadFileBytes(kLog);
+  EXPECT_EQ(DriveEntries(), std::vector<std::string>{"filler.bin"});
+  EXPECT_FALSE(Exists(makerMenu));
+  EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
 
-  // Room made, the same folder again: the earlier lines are kept.
+  // Room made: the installation goes through.
   ASSERT_TRUE(DeleteFileA("E:\\filler.bin"));
   OpenMainDialog();
-  Install(L"E:\\", true);
-  EXPECT_EQ(ReadFileBytes(partial).size(), 6u << 20);
+  Install(L"E:\\");
+  EXPECT_EQ(ReadFileBytes(std::string(kFolder) + "big.dat").size(), 6u << 20);
+
+  // Its record gone, a run into the same folder with one more file than the
+  // drive holds: the earlier installation stays as it was.
+  CloseMainDialog();
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kRecordKey), ERROR_SUCCESS);
+  const std::string log = ReadFileBytes(kLog);
+  ASSERT_TRUE(WriteFileBytes("D:\\game\\extra.dat", std::string(3u << 20, 'e')));
+  OpenMainDialog();
+  StartInstall(L"E:\\");
+  Answer(L"インストールフォルダ確認", L"フォルダ\"E:\\AsagiNoKioku\\\"にインストールします。よろしいですか？", IDYES);
+  Answer(L"エラー", L"ファイルが書き込めません。空き容量が足りません。", IDOK);
+  EXPECT_EQ(WaitForExit(copy), 0);
+  EXPECT_EQ(ReadFileBytes(kLog), log);
+  EXPECT_FALSE(Exists(std::string(kFolder) + "extra.dat"));
+  for (const char* f : {"asagi.exe", "scenario.txt", "voice.dat", "big.dat"})
+    EXPECT_TRUE(Exists(std::string(kFolder) + f)) << f;
+  EXPECT_TRUE(Exists(makerMenu + "\\浅葱の記憶\\AsagiNoKioku.lnk"));
+  EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
+
+  // Recorded again, it uninstalls to nothing.
+  ASSERT_TRUE(WriteRecord(kRecordKey, kFolder, "E:\\AsagiNoKioku\\asagi.exe"));
+  OpenMainDialog();
   UninstallDone();
-  EXPECT_FALSE(Exists(kFolder));
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA("E:\\*", &found);
-  int entries = 0;
-  if (search != INVALID_HANDLE_VALUE) {
-    do entries += found.cFileName[0] != '.';
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  EXPECT_EQ(entries, 0) << "the drive holds what the installation made";
+  EXPECT_EQ(DriveEntries(), std::vector<std::string>{}) << "the drive holds what the installation made";
+  EXPECT_FALSE(Exists(makerMenu));
 }
 
 }  // namespace

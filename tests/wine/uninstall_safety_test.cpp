@@ -37,7 +37,7 @@ TEST_F(UninstallUnderWine, NothingOfTheInstallationStaysButAFileTheUserMade) {
   UninstallDone();
   EXPECT_FALSE(Exists(kFolder));
   EXPECT_FALSE(Exists(makerMenu));
-  EXPECT_TRUE(Exists("C:\\Games"));  // made before the log, not the installation's
+  EXPECT_FALSE(Exists("C:\\Games"));  // made by the installation's Start, and logged
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
 
   // A save file of the user's, two folders down: its folder chain stays.
@@ -104,7 +104,9 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   EXPECT_FALSE(Exists(readOnly));
   EXPECT_FALSE(Exists(std::string(kFolder) + "asagi.exe"));
   EXPECT_FALSE(Exists(makerMenu));
-  EXPECT_EQ(ReadFileBytes(kLog), held + "\r\n>浅葱の記憶\r\n?software\\Hoshiyomi\\AsagiNoKioku\r\n");
+  // The folders Start made still stand around the file, and stay logged.
+  EXPECT_EQ(ReadFileBytes(kLog), std::string(":") + kFolder + "\r\n:C:\\Games\\\r\n" + held +
+                                     "\r\n>浅葱の記憶\r\n?software\\Hoshiyomi\\AsagiNoKioku\r\n");
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 
   // The other program ends; a second uninstall finishes the job.

@@ -12,7 +12,10 @@
 
 namespace session {
 
-enum { kMinimalOption = 1 };  // "game" -> "": the game's files into the folder itself
+enum {
+  kFullOption = 0,     // the game, then a disc change and the second disc's movie
+  kMinimalOption = 1,  // "game" -> "": the game's files into the folder itself
+};
 
 struct UninstallSession : ::testing::Test {
   driver::Process copy;  // the installer's copy in the temp folder
@@ -31,10 +34,16 @@ struct UninstallSession : ::testing::Test {
     driver::Close(copy);
   }
 
-  void OpenMainDialog() {
+  void OpenMainDialog(const std::wstring& caption = driver::kCaption) {
     driver::Close(copy);
-    dialog = driver::OpenMainDialog(driver::kCaption, &copy);
+    dialog = driver::OpenMainDialog(caption, &copy);
     ASSERT_NE(dialog, nullptr) << driver::DescribeScreen();
+  }
+  // The close box: the copy ends, so that the disc program may start again.
+  void CloseMainDialog() {
+    driver::Close(dialog);
+    EXPECT_EQ(driver::WaitForExit(copy), 0);
+    dialog = 0;
   }
   // Install, Run game, Uninstall enabled, as "1", "0" digits.
   std::string Buttons() { return driver::Enabled(dialog, {driver::kInstall, driver::kRunGame, driver::kUninstall}); }
@@ -48,11 +57,12 @@ struct UninstallSession : ::testing::Test {
   }
   // Opens the options dialog, picks the option and the destination's parent
   // (such as "C:\Games\"), and presses Start; the folder question is next.
-  void StartInstall(const wchar_t* parent) {
+  void StartInstall(const wchar_t* parent, int option = kMinimalOption,
+                    const std::wstring& caption = driver::kCaption) {
     driver::Click(dialog, driver::kInstall);
-    HWND options = driver::WaitForWindow(std::wstring(driver::kCaption) + L"のインストール", copy.id);
+    HWND options = driver::WaitForWindow(caption + L"のインストール", copy.id);
     ASSERT_NE(options, nullptr) << driver::DescribeScreen();
-    SendMessageW(GetDlgItem(options, driver::kOptions), CB_SETCURSEL, kMinimalOption, 0);
+    SendMessageW(GetDlgItem(options, driver::kOptions), CB_SETCURSEL, option, 0);
     SendMessageW(GetDlgItem(options, driver::kDestination), WM_SETTEXT, 0, (LPARAM)parent);
     driver::Click(options, driver::kStart);
   }

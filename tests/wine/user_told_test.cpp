@@ -69,14 +69,12 @@ TEST_F(UserTold, ASourceFileThatCannotBeOpenedIsToldAndTheCopyEndsBrokenOff) {
   EXPECT_STREQ(ownerTitle, L"ファイルをコピーしています");
   Click(box, IDOK);
 
-  // The copy is broken off: the file's line is the log's last, no record.
+  // The copy is broken off and rolled back: no folder, no log, no record.
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(owner); }, 5000)) << "the progress window did not end";
   EXPECT_EQ(Answer(L"エラー", IDOK, copy.id), L"ファイルのコピーが正常に行われませんでした。");
   EXPECT_EQ(WaitForExit(copy), 0);
   CloseHandle(held);
-  std::vector<std::string> log = FileLines("C:\\Games\\AsagiNoKioku\\instlog.txt");
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), "C:\\Games\\AsagiNoKioku\\voice.dat");
+  EXPECT_FALSE(Exists("C:\\Games"));
   EXPECT_EQ(RegistryValue(kRecordKey, "exepath"), "<no key>");
 }
 

@@ -15,6 +15,7 @@
 #include "format_path.h"
 #include "install_game.h"
 #include "install_log.h"
+#include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "log_line_check.h"
@@ -24,6 +25,7 @@
 #include "create_path.h"
 #include "resources.h"
 #include "script_reader.h"
+#include "start_menu_names.h"
 #include "text_file.h"
 #include "windows_names.h"
 
@@ -133,6 +135,18 @@ std::string Explain(const std::string& message) {
       {kMsgCreateFolderFailed,
        [](const std::string& folder) { return "The installation folder " + Utf8(folder) + " cannot be made."; }},
       {kMsgLogCannotCreate, [](const std::string&) { return "The install log cannot be written."; }},
+      {kMsgStartMenuName,
+       [](const std::string& statement) {
+         return "The " + statement +
+                " of install.txt cannot name one Start-menu folder (it is empty, holds a backslash or another "
+                "character Windows refuses in a name, or ends in a dot or a blank): the installer refuses it at Start.";
+       }},
+      {kMsgCopyOntoLog,
+       [](const std::string& file) {
+         return "The disc file " + Utf8(file) +
+                " would be copied onto the install log, which the uninstall needs: the installation ends at this "
+                "statement.";
+       }},
   };
   for (const Known& k : known) {
     std::string argument;
@@ -449,8 +463,15 @@ int DiscCheck::Run() {
   // Start with the default destination and this option: the dialog's own
   // steps, whose questions the world answers with yes.
   Enter("install.txt", ScriptBuffer);
+  // A caption or maker install.txt could not give is reported already: a
+  // stand-in lets the rest be checked as if the installation had gone on.
+  if (!report_->runEndsWith.empty())
+    for (char* value : {InstallSettings.caption, InstallSettings.maker})
+      if (!IsFolderName(value)) snprintf(value, kSettingSize, "_");
   int ready = 0;
   if (!Guard([&] { ready = BeginInstallation(*this); }) || !ready) return 0;
+  // The check goes on past a fatal end, where the installer would roll back and end.
+  EndInstallRun();
   Enter(Format("filelist%d.txt", option_), FileListBuffer);
   RunStatements();
   Enter("install.txt", ScriptBuffer);

@@ -144,7 +144,8 @@ TEST_F(FileListTest, ErrorsInTheTextEndTheProgram) {
 
 TEST_F(FileListTest, ADestinationOutsideTheInstallationEndsTheProgramAtItsStatement) {
   const char* destinations[] = {"..",        ".",        "..\\x", "a\\..\\..\\x", "C:\\Windows", "C:x",
-                                "\\Windows", "\\\\srv\\x", "a\\",   "a\\\\b",     "*",          "x/../.."};
+                                "\\Windows", "\\\\srv\\x", "a\\\\b",  "*",          "x/../..",
+                                "/Windows", "\\",         "a//",  "a\\\\"};
   for (const char* destination : destinations) {
     SCOPED_TRACE(destination);
     platform.files.Remove("C:\\game\\x\\f");
@@ -163,6 +164,76 @@ TEST_F(FileListTest, ADestinationOutsideTheInstallationEndsTheProgramAtItsStatem
   for (const char* name : {"..\\..\\x", "a\\", "C:\\x", "*"})
     EXPECT_EQ(FatalOf(std::string(kHeader) + "shortcut \"" + name + "\", \"t\""), kMsgFileListError) << name;
   EXPECT_EQ(Run(std::string(kHeader) + "shortcut \"手引き\\表示\", \"t\""), 1);
+}
+
+// The format writes a destination with a trailing backslash or with "/" as
+// well; each installs where its plain form does, and is logged so.
+TEST_F(FileListTest, DestinationsWithATrailingBackslashOrSlashesInstallBelowTheFolder) {
+  const struct {
+    const char* destination;
+    const char* folder;
+  } cases[] = {
+      {"data\\", "C:\\game\\data\\"},
+      {"data/", "C:\\game\\data\\"},
+      {"data/bgm", "C:\\game\\data\\bgm\\"},
+      {"data/bgm\\", "C:\\game\\data\\bgm\\"},
+      {"表示/声", "C:\\game\\表示\\声\\"},  // 表 ends in the byte 0x5C
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    platform.files.AddFile(InstallLogPath, "");
+    window.shown.clear();
+    EXPECT_EQ(Run(std::string(kHeader) + "\"a\" -> \"" + c.destination + "\""), 1);
+    std::string file = std::string(c.folder) + "f";
+    EXPECT_EQ(LogLines(), (Lines{std::string(":") + c.folder, file}));
+    EXPECT_EQ(WindowPaths(), (Lines{"D:\\setup\\a\\f -> " + file}));
+    EXPECT_TRUE(platform.files.HasFile(file));
+    platform.files.Remove(file);
+    platform.files.Remove(c.folder);
+    platform.files.Remove("C:\\game\\data");
+    platform.files.Remove("C:\\game\\表示");
+  }
+}
+
+// A disc file that would land on the install log ends the program at its
+// statement: nothing of that folder is copied, the log keeps its lines.
+TEST_F(FileListTest, ACopyOntoTheInstallLogEndsTheProgramBeforeAnyFileOfIt) {
+  const struct {
+    const char* name;
+    const char* destination;
+    bool refused;
+  } cases[] = {
+      {"instlog.txt", "", true},
+      {"INSTLOG.TXT", "", true},
+      {"instlog.txt.", "", true},  // Windows drops the dot: the same file
+      {"instlog.txt", "sub", false},
+      {"instlog.txt", "sub/..", true},  // refused already as leaving its folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " -> " + c.destination);
+    FreeFolderNameTable();  // the names of the folder the last case ended in
+    platform.files = FakeFileSystem();
+    window.shown.clear();
+    SetUp();
+    platform.files.AddFile(InstallLogPath, "C:\\game\\old\r\n");
+    platform.files.AddFolder("D:\\setup\\c");
+    platform.files.AddFile("D:\\setup\\c\\a.txt", "a");
+    platform.files.AddFile(std::string("D:\\setup\\c\\") + c.name, "planted");
+    std::string text = std::string(kHeader) + "\"c\" -> \"" + c.destination + "\"";
+    if (!c.refused) {
+      EXPECT_EQ(Run(text), 1);
+      EXPECT_EQ(platform.files.FileBytes("C:\\game\\sub\\instlog.txt"), "planted");
+      continue;
+    }
+    std::string fatal = FatalOf(text);
+    if (std::string(c.destination).empty())
+      EXPECT_EQ(fatal, "ファイル\"D:\\setup\\c\\" + std::string(c.name) + "\"はインストールログと同じ名前のため、インストール先にコピーできません。");
+    else
+      EXPECT_NE(fatal, "");
+    EXPECT_EQ(window.shown.size(), 0u);
+    EXPECT_EQ(LogLines(), (Lines{"C:\\game\\old"}));
+    EXPECT_FALSE(platform.files.HasFile("C:\\game\\a.txt"));
+  }
 }
 
 TEST_F(FileListTest, TheLongestStringsFit) {

@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "fake_progress_window.h"
 #include "folder_copy.h"
+#include "install_run.h"
 #include "installer_state.h"
 
 struct InstallFixture : ::testing::Test {
@@ -21,7 +22,11 @@ struct InstallFixture : ::testing::Test {
     platform.files.AddFile(InstallLogPath, "");
   }
   // A fatal end leaves the names of the folder it was copying.
-  void TearDown() override { FreeFolderNameTable(); }
+  // A run a test began and left stays out of the next test's fatal ends.
+  void TearDown() override {
+    FreeFolderNameTable();
+    EndInstallRun();
+  }
 
   std::vector<std::string> LogLines() const {
     std::string bytes = platform.files.FileBytes(InstallLogPath);

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -106,6 +108,7 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   EXPECT_EQ(result, 1);
 
   Lines log = {
+      ":C:\\Games\\AsagiNoKioku\\",  // made by Start
       "C:\\Games\\AsagiNoKioku\\scenario.txt",
       ":C:\\Games\\AsagiNoKioku\\manual\\",
       "C:\\Games\\AsagiNoKioku\\manual\\readme.txt",
@@ -320,6 +323,178 @@ TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft
   EXPECT_TRUE(PathExists("C:\\Games"));
   EXPECT_TRUE(PathExists(kPrograms));
   EXPECT_EQ(Record("gamedir"), "<none>");
+}
+
+// A broken-off installation: what the run made goes before the program
+// ends; what an earlier installation in the folder made stays as it was.
+// Shortcuts that are files, as the shell's are; onCreate runs after each.
+struct FileShortcuts : FakeShellLinks {
+  FakeFileSystem* files = nullptr;
+  std::function<void()> onCreate;
+  int CreateShortcut(const char* path, const char* target, const char* workingFolder) override {
+    files->AddFile(path, "link");
+    if (onCreate) onCreate();
+    return FakeShellLinks::CreateShortcut(path, target, workingFolder);
+  }
+};
+
+struct RollbackTest : InstallGameTest {
+  FileShortcuts shortcuts;  // made after the fixture's links: the ones in use
+  void SetUp() override {
+    InstallGameTest::SetUp();
+    shortcuts.files = &platform.files;
+  }
+  // A user who agrees to the folder, then sees this happen during the
+  // copy's windows (numbered from 0), then answers the disc prompt with
+  // Cancel and confirms.
+  std::function<void(int window)> during;
+  std::string Ended() {
+    window.duringCopy = [&] {
+      if (during) during((int)window.shown.size() - 1);
+    };
+    if (!platform.Ends([&] { InstallGame(); })) return "<installed>";
+    return platform.LastMessage();
+  }
+  bool HasRunLeftovers() const {
+    for (const auto& f : platform.files.files)
+      if (f.first.find("asagi") != std::string::npos || f.first.find("start menu\\programs\\") != std::string::npos)
+        return true;
+    for (const auto& f : platform.files.folders)
+      if (f.find("asagi") != std::string::npos || f.find("programs\\") != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(RollbackTest, ABrokenOffFirstInstallationLeavesNothingOfItself) {
+  const std::string disc2 = "\"ディスク２\", \"disc2\\id.txt\"";
+  const struct {
+    const char* what;
+    std::string statements;  // after the two copies
+    std::function<void(RollbackTest&, int window)> during;
+    std::string message;
+  } cases[] = {
+      {"a cancel at the disc prompt", "change " + disc2 + " \"game\" -> \"\"", nullptr, kMsgCopyFailed},
+      {"a bad statement after the copies", "shortcat \"x\", \"y\"", nullptr, kMsgFileListError},
+      {"a missing source folder", "\"nowhere\" -> \"x\"", nullptr,
+       Fmt(kMsgSourceInaccessible, "D:\\setup\\nowhere\\")},
+      {"a full disk in the first copy", "",
+       [](RollbackTest& t, int w) {
+         if (w == 0) t.platform.files.diskSpace = 3;
+       },
+       kMsgDiskFull},
+      {"a read error in the second copy", "",
+       [](RollbackTest& t, int w) {
+         if (w == 1) t.platform.files.readErrorAt["d:\\setup\\manual\\readme.txt"] = 2;
+       },
+       Fmt(kMsgCannotReadFile, "D:\\setup\\manual\\readme.txt")},
+      {"a log line that cannot be written (a full disk)", "",
+       [](RollbackTest& t, int w) {
+         if (w == 0) t.platform.files.diskSpace = 8;  // the first file's bytes exactly
+       },
+       kMsgLogCannotCreate},
+      {"a log line of the completion that cannot be written", "shortcut \"マニュアル\", \"manual\\readme.txt\"",
+       [](RollbackTest& t, int w) {
+         if (w == 1) t.shortcuts.onCreate = [&t] { t.platform.files.diskSpace = 0; };
+       },
+       kMsgLogCannotCreate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeFolderNameTable();  // the names of the folder the last case ended in
+    platform.files = FakeFileSystem();
+    platform.ui.shown.clear();
+    shortcuts.onCreate = nullptr;
+    window.shown.clear();
+    SetUp();
+    platform.files.Remove("C:\\game\\instlog.txt");  // the copy tests' log
+    platform.files.Remove("C:\\game");
+    // Start makes C:\New\Games\AsagiNoKioku\ and its two parents.
+    dialog.script = [](FakeOptionsDialogView& view) {
+      view.items[IDC_DESTINATION] = "C:\\New\\Games\\";
+      StartInstallation(view);
+    };
+    SetShortcuts(c.statements);
+    platform.ui.answers = {kIdYes, kIdCancel, kIdYes};
+    during = [&](int w) {
+      if (c.during) c.during(*this, w);
+    };
+    auto filesBefore = platform.files.files;
+    auto foldersBefore = platform.files.folders;
+
+    EXPECT_EQ(Ended(), c.message);
+    EXPECT_EQ(platform.files.files, filesBefore);
+    EXPECT_EQ(platform.files.folders, foldersBefore);
+    EXPECT_FALSE(HasRunLeftovers());
+    EXPECT_EQ(store.written, Lines{}) << "no record";
+    EXPECT_EQ(platform.ui.shown.back().title, kTitleError) << "the box comes last, after the rollback";
+  }
+}
+
+TEST_F(RollbackTest, AnEarlierInstallationInTheFolderStaysAsItWas) {
+  // An earlier installation whose record is gone: its log names two files,
+  // one of which this run writes over.
+  const std::string earlierLog =
+      "C:\\Games\\AsagiNoKioku\\scenario.txt\r\nC:\\Games\\AsagiNoKioku\\save.dat\r\n";
+  const struct {
+    const char* what;
+    std::string statements;
+    int diskFullInWindow;
+  } cases[] = {
+      {"a cancel at the disc prompt", "change \"ディスク２\", \"disc2\\id.txt\" \"game\" -> \"\"", -1},
+      {"a full disk in the second copy", "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeFolderNameTable();
+    platform.files = FakeFileSystem();
+    platform.ui.shown.clear();
+    window.shown.clear();
+    SetUp();
+    platform.files.AddFolder(kFolder);
+    platform.files.AddFile("C:\\Games\\AsagiNoKioku\\scenario.txt", "earlier");
+    platform.files.AddFile("C:\\Games\\AsagiNoKioku\\save.dat", "save");
+    platform.files.AddFile("C:\\Games\\AsagiNoKioku\\instlog.txt", earlierLog);
+    SetShortcuts(c.statements);
+    platform.ui.answers = {kIdYes, kIdCancel, kIdYes};
+    // The half-written file the rollback deletes makes room for the log's
+    // rewrite, as on a real disk.
+    platform.files.AddFile("D:\\setup\\manual\\readme.txt", std::string(5000, 'r'));
+    platform.files.deleteFreesSpace = true;
+    during = [&](int w) {
+      if (w == c.diskFullInWindow) platform.files.diskSpace = 4000;
+    };
+    auto before = platform.files.files;
+
+    EXPECT_NE(Ended(), "<installed>");
+    EXPECT_EQ(platform.files.FileBytes(InstallLogPath), earlierLog) << "the log as it was";
+    // The file the run wrote over stays, named by the earlier log.
+    EXPECT_EQ(platform.files.FileBytes("C:\\Games\\AsagiNoKioku\\scenario.txt"), "scenario");
+    EXPECT_TRUE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\save.dat"));
+    EXPECT_FALSE(platform.files.HasFolder("C:\\Games\\AsagiNoKioku\\manual"));
+    EXPECT_TRUE(platform.files.HasFolder(kFolder));
+    EXPECT_EQ(platform.files.files.size(), before.size());
+
+    // And it still uninstalls, once a record names it.
+    WriteRecordValue(kFolder, kRecordKey, "gamedir");
+    snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
+    EXPECT_EQ(UninstallGame(), 1);
+    EXPECT_FALSE(PathExists(kFolder));
+  }
+}
+
+// A folder of the destination that is a link: what the run wrote below it
+// lies elsewhere, and the rollback leaves it.
+TEST_F(RollbackTest, NothingBelowALinkIsDeleted) {
+  platform.files.AddFolder(kFolder);
+  platform.files.AddFolder("C:\\Games\\AsagiNoKioku\\manual");
+  platform.files.links.insert(FakeFileSystem::Key("C:\\Games\\AsagiNoKioku\\manual"));
+  SetShortcuts("change \"ディスク２\", \"disc2\\id.txt\" \"game\" -> \"\"");
+  platform.ui.answers = {kIdYes, kIdCancel, kIdYes};
+  EXPECT_EQ(Ended(), kMsgCopyFailed);
+  EXPECT_TRUE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\manual\\readme.txt"));
+  EXPECT_FALSE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\scenario.txt"));
+  EXPECT_FALSE(platform.files.HasFile(InstallLogPath));
+  EXPECT_TRUE(platform.files.HasFolder(kFolder)) << "it was there before";
 }
 
 }  // namespace

@@ -319,8 +319,10 @@ TEST_F(OptionsDialogTest, StartAsksOnceAndInstallsOrGoesBackToTheDialog) {
       EXPECT_STREQ(InstallLogPath, "C:\\Games\\AsagiNoKioku\\instlog.txt") << c.what;
       EXPECT_STREQ(GameExePath, "C:\\Games\\AsagiNoKioku\\asagi.exe") << c.what;
       EXPECT_TRUE(platform.files.HasFolder(candidate)) << c.what;
-      // The installation folder was made before the log, so no line names it.
-      EXPECT_EQ(LogLines(), (Lines{"C:\\Games\\AsagiNoKioku\\scenario.txt"})) << c.what;
+      // A folder Start made is the log's first line, for the uninstall to remove.
+      Lines log = c.exists ? Lines{} : Lines{":C:\\Games\\AsagiNoKioku\\"};
+      log.push_back("C:\\Games\\AsagiNoKioku\\scenario.txt");
+      EXPECT_EQ(LogLines(), log) << c.what;
     } else {
       EXPECT_EQ(view.ended, -1) << c.what << ": the dialog stays";
       EXPECT_EQ(platform.files.files, filesBefore) << c.what;
@@ -356,7 +358,7 @@ TEST_F(OptionsDialogTest, CommandsThatArriveWhileStartRunsDoNothing) {
   EXPECT_EQ(inputWhenAsked, std::vector<int>{0});  // one question, asked without input
   EXPECT_EQ(inputDuringCopy, 0);
   EXPECT_EQ(window.shown.size(), 1u);  // the one file, copied once
-  EXPECT_EQ(LogLines(), (Lines{"C:\\Games\\AsagiNoKioku\\scenario.txt"}));
+  EXPECT_EQ(LogLines(), (Lines{":C:\\Games\\AsagiNoKioku\\", "C:\\Games\\AsagiNoKioku\\scenario.txt"}));
   EXPECT_STREQ(InstallFolder, "C:\\Games\\AsagiNoKioku\\");
   EXPECT_EQ(view.picks.size(), 1u) << "Browse never ran";
   EXPECT_EQ(OptionsDialogBusy(), 0);
@@ -379,7 +381,8 @@ TEST_F(OptionsDialogTest, StartInstallsTheChosenOptionIntoThePickedFolder) {
   EXPECT_EQ(view.ended, 1);
   EXPECT_STREQ(InstallFolder, "E:\\AsagiNoKioku\\");
   EXPECT_STREQ(ChosenOption, "1");
-  EXPECT_EQ(LogLines(), (Lines{":E:\\AsagiNoKioku\\data\\", "E:\\AsagiNoKioku\\data\\scenario.txt"}));
+  EXPECT_EQ(LogLines(),
+            (Lines{":E:\\AsagiNoKioku\\", ":E:\\AsagiNoKioku\\data\\", "E:\\AsagiNoKioku\\data\\scenario.txt"}));
   EXPECT_EQ(platform.files.FileBytes("E:\\AsagiNoKioku\\data\\scenario.txt"), "scenario");
   EXPECT_EQ(platform.ui.shown.size(), 1u) << "one question only";
 }
@@ -409,7 +412,75 @@ TEST_F(OptionsDialogTest, FailuresAfterTheConfirmationEndTheProgram) {
     view.selected = c.option;
     platform.ui.answers = {kIdYes};
     EXPECT_EQ(FatalAfterQuestions([&] { StartInstallation(view); }), c.message) << c.what;
-    EXPECT_TRUE(platform.files.HasFolder("C:\\AsagiNoKioku")) << c.what;
+    // Rolled back: the folder Start made goes with what was copied into it.
+    EXPECT_FALSE(platform.files.HasFolder("C:\\AsagiNoKioku")) << c.what;
+    EXPECT_FALSE(platform.files.HasFile("C:\\AsagiNoKioku\\scenario.txt")) << c.what;
+  }
+}
+
+// The folders Start makes are logged right after the log is made, the
+// installation folder first and each parent made above it after it.
+TEST_F(OptionsDialogTest, TheFoldersStartMakesAreLoggedDeepestFirst) {
+  FakeOptionsDialogView view = Open();
+  view.items[IDC_DESTINATION] = "C:\\New\\表示\\";  // 表 ends in the byte 0x5C
+  platform.ui.answers = {kIdYes};
+  StartInstallation(view);
+  EXPECT_EQ(view.ended, 1);
+  EXPECT_EQ(LogLines(), (Lines{":C:\\New\\表示\\AsagiNoKioku\\", ":C:\\New\\表示\\", ":C:\\New\\",
+                               "C:\\New\\表示\\AsagiNoKioku\\scenario.txt"}));
+}
+
+// A caption or maker that cannot be one Start-menu folder is refused at
+// Start, naming its statement, before any question and before anything is made.
+TEST_F(OptionsDialogTest, ACaptionOrMakerThatIsNoFolderNameEndsTheProgramAtStart) {
+  const struct {
+    const char* caption;
+    const char* maker;
+    const char* refused;  // the statement named, or nullptr
+  } cases[] = {
+      {"Who?", "星詠みソフト", "caption"},
+      {"A:B", "星詠みソフト", "caption"},
+      {"A/B", "星詠みソフト", "caption"},
+      {"A\\B", "星詠みソフト", "caption"},
+      {"..", "星詠みソフト", "caption"},
+      {"", "星詠みソフト", "caption"},
+      {"浅葱の記憶", "", "maker"},
+      {"浅葱の記憶", "Soft.", "maker"},
+      {"浅葱の記憶 ", "星詠みソフト", "caption"},
+      {"A*B", "星詠みソフト", "caption"},
+      {"A\"B", "星詠みソフト", "caption"},
+      {"A<B>", "星詠みソフト", "caption"},
+      {"A|B", "星詠みソフト", "caption"},
+      {"A\tB", "星詠みソフト", "caption"},
+      // Trail bytes 0x5C and 0x7C, a dot inside: folder names all.
+      {"表示", "ポソフト", nullptr},  // ポ ends in 0x7C
+      {"Ver.1 表", "ソ", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " / " + c.maker);
+    platform.files = FakeFileSystem();
+    platform.ui.shown.clear();
+    window.shown.clear();
+    SetUp();
+    snprintf(InstallSettings.caption, kSettingSize, "%s", c.caption);
+    snprintf(InstallSettings.maker, kSettingSize, "%s", c.maker);
+    FakeOptionsDialogView view = Open();
+    view.items[IDC_DESTINATION] = "C:\\";
+    platform.ui.answers = {kIdYes};
+    auto files = platform.files.files;
+    auto folders = platform.files.folders;
+    if (!c.refused) {
+      EXPECT_FALSE(platform.Ends([&] { StartInstallation(view); })) << platform.LastMessage();
+      EXPECT_EQ(view.ended, 1);
+      continue;
+    }
+    EXPECT_EQ(FatalAfterQuestions([&] { StartInstallation(view); }),
+              Fmt("install.txtの%sの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | "
+                  "や制御文字を含む、\"..\"、末尾が.か空白）。",
+                  c.refused));
+    EXPECT_EQ(platform.ui.shown.size(), 1u) << "no question before";
+    EXPECT_EQ(platform.files.files, files);
+    EXPECT_EQ(platform.files.folders, folders);
   }
 }
 

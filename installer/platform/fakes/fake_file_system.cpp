@@ -152,8 +152,9 @@ int FakeFileSystem::RenameFileOver(const char* from, const char* to) {
 int FakeFileSystem::IsReparsePoint(const char* path) { return links.count(Key(path)) != 0; }
 
 void FakeFileSystem::Close(FileStream* stream) {
+  // One that CloseAllStreams closed already, as _fcloseall leaves it to an owner's destructor.
+  if (!streams_.erase(stream)) return;
   --open_;
-  streams_.erase(stream);
   delete stream;
 }
 
@@ -167,6 +168,7 @@ int FakeFileSystem::DeleteFile(const char* path) {
   std::string k = Key(path);
   if (!files.count(k) || undeletable.count(k) || readOnly.count(k) || heldOpen.count(k)) return 0;
   Change();
+  if (deleteFreesSpace && diskSpace >= 0) diskSpace += (long long)files[k].size();
   files.erase(k);
   return 1;
 }

@@ -24,6 +24,7 @@ class FakeFileSystem : public FileSystem {
   std::set<std::string> inaccessible;  // TestPath says kPathInaccessible
   std::map<std::string, int> readErrorAt;  // Read fails once this many bytes were read
   long long diskSpace = -1;            // bytes that may still be written; -1: no limit
+  bool deleteFreesSpace = false;       // a deleted file's bytes may be written again
   bool failCreateFolder = false;
   std::set<std::string> heldOpen;      // another process has it open: CopyFileOver onto it fails
 

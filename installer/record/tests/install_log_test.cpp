@@ -132,13 +132,15 @@ TEST_F(InstallLogTest, AReplaceKilledAtAnyMomentLeavesTheOldLogOrTheNewOne) {
       platform.files.changesUntilKill = -1;
       platform.files.CloseAllStreams();
       ASSERT_TRUE(changes < 20);
-      // The next start reads whichever log stands, and nothing is left beside it.
+      // The next start reads whichever log stands, and what was left beside it can go.
       ASSERT_EQ(ReadInstallLog(kLog), 1);
       FreeLogLineTable();
       std::string bytes = platform.files.FileBytes(kLog);
       EXPECT_TRUE(bytes == kOldLog || bytes == kNewLog) << bytes;
       if (finished) EXPECT_EQ(bytes, kNewLog);
+      EXPECT_EQ(DeleteLogLeftovers(kLog), 1);
       EXPECT_EQ(platform.files.files.size(), 1u);
+      EXPECT_EQ(platform.files.FileBytes(kLog), bytes);
     }
   }
   EXPECT_TRUE(platform.ui.shown.empty());

@@ -130,4 +130,59 @@ TEST(LogLineCheck, TheUninstallActsInTheGameFolderAndItsStartMenuFolders) {
   }
 }
 
+TEST(LogLineCheck, StartMenuFoldersAsTheCompletionNamesThem) {
+  const struct {
+    const char* game;
+    const char* maker;
+    const char* makerName;
+    const char* captionName;
+    int pair;
+  } cases[] = {
+      {"C:\\P\\Maker\\Game", "C:\\P\\Maker", "Maker", "Game", 1},
+      {"\\\\srv\\share\\P\\Maker\\Game", "\\\\srv\\share\\P\\Maker", "Maker", "Game", 1},
+      {"C:\\P\\Maker\\A/B", "C:\\P\\Maker", "Maker", "A/B", 1},
+      {"C:\\P\\Maker\\A:B", "C:\\P\\Maker", "Maker", "A:B", 1},
+      {"C:\\P\\Maker\\A\\B", "C:\\P\\Maker", "Maker", "A\\B", 1},
+      {"C:\\P\\\\Game", "C:\\P\\", "", "Game", 1},
+      {"C:\\P\\ソ\\表", "C:\\P\\ソ", "ソ", "表", 1},
+      {"C:\\P\\Maker\\Game", "C:\\P\\Maker", "Maker", "Other", 0},
+      {"C:\\P\\Maker\\Game", "C:\\P\\Maker", "Other", "Game", 0},
+      {"C:\\P\\Maker", "C:\\P\\Maker\\Game", "Maker", "Game", 0},
+      {"C:\\Maker\\Game", "C:\\Maker", "Maker", "Game", 0},  // no Programs folder above
+      {"P\\Maker\\Game", "P\\Maker", "Maker", "Game", 0},
+      {"\\\\srv\\Maker\\Game", "\\\\srv\\Maker", "Maker", "Game", 0},  // a server without a share
+      {"C:\\..\\Maker\\Game", "C:\\..\\Maker", "Maker", "Game", 0},
+      // The separator before the maker is the trail byte of ソ (0x83 0x5C).
+      {"C:\\P\\\x83\\Game", "C:\\P\\\x83", "", "Game", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsStartMenuPair(c.game, c.maker, c.makerName, c.captionName), c.pair) << c.game << " / " << c.maker;
+}
+
+TEST(LogLineCheck, ShortcutsInTheGamesStartMenuFolder) {
+  const char menu[] = "C:\\P\\Maker\\Game";
+  const struct {
+    const char* path;
+    int shortcut;
+  } cases[] = {
+      {"C:\\P\\Maker\\Game\\Game.lnk", 1},
+      {"C:\\P\\Maker\\Game\\説明書.LNK", 1},
+      {"C:\\P\\Maker\\Game\\sub\\x.lnk", 1},
+      {"C:\\P\\Maker\\Game\\a/b.lnk", 1},
+      {"C:\\P\\Maker\\Game\\Game.exe", 0},
+      {"C:\\P\\Maker\\Game\\.lnk", 1},
+      {"C:\\P\\Maker\\Game\\..\\x.lnk", 0},
+      {"C:\\P\\Maker\\Game\\a/../../x.lnk", 0},
+      {"C:\\P\\Maker\\Game\\\\x.lnk", 0},
+      {"C:\\P\\Maker\\Game2\\x.lnk", 0},
+      {"C:\\P\\Maker\\x.lnk", 0},
+      {"C:\\P\\Maker\\Game", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsShortcutIn(c.path, menu), c.shortcut) << c.path;
+  for (const char* nothing : {"C:\\P\\A:B\\x.lnk", "C:\\P\\Who?\\x.lnk", "C:\\P\\a|b", "C:\\P\\a\"b"})
+    EXPECT_TRUE(NamesNothing(nothing)) << nothing;
+  for (const char* something : {"C:\\P\\A/B\\x.lnk", "\\\\srv\\share\\x", "C:\\P\\表\\x"})
+    EXPECT_FALSE(NamesNothing(something)) << something;
+}
+
 }  // namespace

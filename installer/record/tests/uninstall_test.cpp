@@ -248,7 +248,8 @@ TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
       "..\\..\\letter.doc",
       "C:\\Games\\Dexo\\..\\Other\\save.dat",
       ":C:\\Games\\Dexo\\..\\",
-      ":C:\\Games\\",
+      ":C:\\",  // a drive root is no folder an installer made
+      ":C:\\Games\\Dexo2\\",
       "C:\\Games\\Dexo2\\game.exe",
       "C:\\Games\\Dexo\\*.*",
       "",
@@ -257,8 +258,11 @@ TEST_F(UninstallTest, ALineOutsideTheInstallationRefusesTheWholeLog) {
   };
   for (const char* line : planted) {
     SCOPED_TRACE(line);
+    files.Remove(kLog);  // a fresh installation, not one on top of the last refused log
     Install();
     files.AddFile("C:\\Games\\Dexo2\\game.exe", "MZ");
+    // Found by fuzzing: the leftover of a replace went before the log was judged.
+    files.AddFile("C:\\Games\\Dexo\\instlog.new", "half");
     AppendInstallLog(kLog, line);
     const std::string log = files.FileBytes(kLog);
     ASSERT_NO_FATAL_FAILURE(ExpectLogRefused());
@@ -378,6 +382,348 @@ TEST_F(UninstallTest, ALinkInTheInstallationIsNotFollowed) {
   EXPECT_EQ(UninstallGame(), 1);
   EXPECT_TRUE(files.HasFolder("C:\\Games\\Dexo\\link\\empty"));
   EXPECT_TRUE(files.HasFolder(kGame));
+}
+
+}  // namespace
+
+namespace {
+
+// An installation's log as the installer writes it, under whatever Programs
+// folder was the user's then, with what Windows made of the Start-menu
+// folders' names.
+struct MenuInstallation {
+  std::string programs;
+  std::string maker;
+  std::string caption;
+  std::vector<std::string> madeFolders;  // what CreatePath could make, in order
+  std::string shortcut;                  // the shortcut file that was saved, or ""
+};
+
+struct StartMenuTest : UninstallTest {
+  // The game's files, then the Start-menu lines as the completion writes them.
+  void InstallWith(const std::vector<MenuInstallation>& menus) {
+    files.Remove(kLog);
+    files.AddFolder(kGame);
+    CreateInstallLog(kLog);
+    AppendInstallLog(kLog, "C:\\Games\\Dexo\\game.exe");
+    files.AddFile("C:\\Games\\Dexo\\game.exe", "MZ");
+    for (const auto& m : menus) {
+      std::string gameMenu = m.programs + "\\" + m.maker + "\\" + m.caption;
+      AppendInstallLog(kLog, ">" + m.caption);
+      AppendInstallLog(kLog, "?software\\Dexo\\Title");
+      AppendInstallLog(kLog, ":" + gameMenu);
+      AppendInstallLog(kLog, ":" + m.programs + "\\" + m.maker);
+      AppendInstallLog(kLog, gameMenu + "\\Title.lnk");
+      files.AddFolder(m.programs);
+      for (const auto& f : m.madeFolders) files.AddFolder(f);
+      if (!m.shortcut.empty()) files.AddFile(m.shortcut, "lnk");
+    }
+    WriteRecord(kGame);
+  }
+  void AppendInstallLog(const char* path, const std::string& line) { ::AppendInstallLog(path, line.c_str()); }
+};
+
+TEST_F(StartMenuTest, EveryLogTheInstallerWroteUninstallsWhereverTheStartMenuIsNow) {
+  const std::string p = "C:\\Menu\\Programs";
+  const struct {
+    const char* name;
+    std::vector<MenuInstallation> menus;
+  } cases[] = {
+      {"the Start menu moved since (another Programs folder now)",
+       {{"C:\\Old\\Programs", "Maker", "Game", {"C:\\Old\\Programs\\Maker", "C:\\Old\\Programs\\Maker\\Game"},
+         "C:\\Old\\Programs\\Maker\\Game\\Title.lnk"}}},
+      {"a Start menu on a network share",
+       {{"\\\\server\\profiles\\me\\Programs", "Maker", "Game",
+         {"\\\\server\\profiles\\me\\Programs\\Maker", "\\\\server\\profiles\\me\\Programs\\Maker\\Game"},
+         "\\\\server\\profiles\\me\\Programs\\Maker\\Game\\Title.lnk"}}},
+      {"a second user installed into the same folder",
+       {{"C:\\Users\\a\\Programs", "Maker", "Game", {"C:\\Users\\a\\Programs\\Maker", "C:\\Users\\a\\Programs\\Maker\\Game"},
+         "C:\\Users\\a\\Programs\\Maker\\Game\\Title.lnk"},
+        {"C:\\Users\\b\\Programs", "Maker", "Game", {"C:\\Users\\b\\Programs\\Maker", "C:\\Users\\b\\Programs\\Maker\\Game"},
+         "C:\\Users\\b\\Programs\\Maker\\Game\\Title.lnk"}}},
+      // Windows reads the slash as a separator: the folder "A" was not there, nothing was made.
+      {"a caption with a slash", {{p, "Maker", "A/B", {p + "\\Maker"}, ""}}},
+      {"a caption with a colon", {{p, "Maker", "A:B", {p + "\\Maker"}, ""}}},
+      // Wine makes the folder Windows refuses.
+      {"a caption with a colon, under Wine",
+       {{p, "Maker", "A:B", {p + "\\Maker", p + "\\Maker\\A:B"}, p + "\\Maker\\A:B\\Title.lnk"}}},
+      {"a caption with a question mark", {{p, "Maker", "Who?", {p + "\\Maker"}, ""}}},
+      {"a caption with a backslash",
+       {{p, "Maker", "A\\B", {p + "\\Maker", p + "\\Maker\\A", p + "\\Maker\\A\\B"}, p + "\\Maker\\A\\B\\Title.lnk"}}},
+      // The in-memory file system keeps the doubled backslash that Windows reads as one.
+      {"an empty maker", {{p, "", "Game", {p + "\\\\Game"}, p + "\\\\Game\\Title.lnk"}}},
+      {"a Shift-JIS maker whose trail byte is 0x5C", {{p, "ソフト", "表示", {p + "\\ソフト", p + "\\ソフト\\表示"},
+                                                      p + "\\ソフト\\表示\\Title.lnk"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    strcpy(InstallSettings.maker, c.menus[0].maker.c_str());
+    strcpy(InstallSettings.caption, c.menus[0].caption.c_str());
+    files.AddFile(p + "\\Other.lnk", "the user's");
+    files.AddFolder(p + "\\Other");
+    InstallWith(c.menus);
+    platform.ui.shown.clear();
+    EXPECT_EQ(UninstallGame(), 1);
+    EXPECT_TRUE(platform.ui.shown.empty());
+    EXPECT_TRUE(RecordGone());
+    EXPECT_FALSE(files.HasFolder(kGame));
+    for (const auto& m : c.menus) {
+      if (!m.shortcut.empty()) EXPECT_FALSE(files.HasFile(m.shortcut));
+      for (const auto& f : m.madeFolders) EXPECT_FALSE(files.HasFolder(f)) << f;
+      EXPECT_TRUE(files.HasFolder(m.programs));
+    }
+    EXPECT_TRUE(files.HasFile(p + "\\Other.lnk"));
+    EXPECT_TRUE(files.HasFolder(p + "\\Other"));
+  }
+}
+
+TEST_F(StartMenuTest, CaptionsThatNameAnotherFolderRemoveOnlyTheShortcut) {
+  const std::string p = "C:\\Menu\\Programs";
+  const struct {
+    const char* maker;
+    const char* caption;
+    std::vector<std::string> notRemoved;  // folder texts that name a folder not the game's
+  } cases[] = {
+      {"Maker", "..", {p + "\\Maker\\.."}},           // Programs itself
+      {"..", "Game", {p + "\\.."}},                     // the Start menu
+      {"", "", {p + "\\", p + "\\\\"}},               // Programs, twice
+      {"Maker", "A\\..", {p + "\\Maker\\A\\..", p + "\\Maker\\A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.maker) + " / " + c.caption);
+    strcpy(InstallSettings.maker, c.maker);
+    strcpy(InstallSettings.caption, c.caption);
+    InstallWith({{p, c.maker, c.caption, {}, ""}});
+    // The text the log holds: the in-memory file system does not resolve "..".
+    const std::string shortcut = p + "\\" + c.maker + "\\" + c.caption + "\\Title.lnk";
+    files.AddFile(shortcut, "lnk");
+    g_deletions.clear();
+    EXPECT_EQ(UninstallGame(), 1);
+    EXPECT_FALSE(files.HasFile(shortcut));
+    for (const auto& f : c.notRemoved)
+      EXPECT_EQ(std::count(g_deletions.begin(), g_deletions.end(), "folder " + f), 0) << f;
+  }
+}
+
+TEST_F(StartMenuTest, WhatNoInstallationOfThisGameMadeIsStillRefused) {
+  const std::string p = "C:\\Menu\\Programs";
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a shortcut in another game's folder", {p + "\\Maker\\Other\\Other.lnk"}},
+      {"a shortcut beside the maker's folder", {p + "\\Maker\\Other.lnk"}},
+      {"a file that is no shortcut", {p + "\\Maker\\Game\\letter.doc"}},
+      {"a shortcut out of the game's folder", {p + "\\Maker\\Game\\..\\..\\Other.lnk"}},
+      {"the Programs folder", {":" + p}},
+      {"a pair of another maker", {":C:\\Windows\\System32\\Game", ":C:\\Windows\\System32",
+                                   "C:\\Windows\\System32\\Game\\x.lnk"}},
+      {"a pair in the wrong order", {":" + p + "\\Maker", ":" + p + "\\Maker\\Game"}},
+      {"a pair on a relative path", {":Programs\\Maker\\Game", ":Programs\\Maker"}},
+      {"a drive root", {":D:\\"}},
+      {"a folder beside the installation folder", {":C:\\Games\\Other\\"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallWith({{p, "Maker", "Game", {p + "\\Maker", p + "\\Maker\\Game"}, p + "\\Maker\\Game\\Title.lnk"}});
+    for (const auto& line : c.lines) AppendInstallLog(kLog, line);
+    ASSERT_NO_FATAL_FAILURE(ExpectLogRefused());
+    EXPECT_FALSE(RecordGone());
+  }
+}
+
+TEST_F(UninstallTest, FoldersMadeAboveTheInstallationFolderGoWhenEmpty) {
+  files.AddFolder("C:\\Top");
+  files.AddFolder("C:\\Top\\Games");
+  files.AddFolder("C:\\Top\\Games\\Dexo");
+  files.AddFile("C:\\Top\\Games\\Dexo\\game.exe", "MZ");
+  const char log[] = ":C:\\Top\\Games\\Dexo\\\r\n:C:\\Top\\Games\\\r\n:C:\\Top\\\r\nC:\\Top\\Games\\Dexo\\game.exe\r\n";
+  for (bool userFile : {true, false}) {
+    SCOPED_TRACE(userFile ? "a file of the user's above" : "nothing else");
+    if (userFile) files.AddFile("C:\\Top\\mine.txt", "mine");
+    files.AddFile("C:\\Top\\Games\\Dexo\\instlog.txt", log);
+    WriteRecord("C:\\Top\\Games\\Dexo\\");
+    EXPECT_EQ(UninstallGame(), 1);
+    EXPECT_FALSE(files.HasFolder("C:\\Top\\Games"));
+    EXPECT_EQ(files.HasFolder("C:\\Top"), userFile);
+    EXPECT_TRUE(RecordGone());
+    files.Remove("C:\\Top\\mine.txt");
+    files.AddFolder("C:\\Top");
+    files.AddFolder("C:\\Top\\Games");
+    files.AddFolder("C:\\Top\\Games\\Dexo");
+    files.AddFile("C:\\Top\\Games\\Dexo\\game.exe", "MZ");
+  }
+}
+
+TEST_F(UninstallTest, NothingIsDeletedThroughALink) {
+  const struct {
+    const char* name;
+    const char* link;           // a folder that is a reparse point now
+    std::vector<std::string> victims;  // files below it, elsewhere in truth
+    bool logged;                // the log names the victims through the link
+  } cases[] = {
+      {"a link in the game folder, a line through it", "C:\\Games\\Dexo\\link", {"C:\\Games\\Dexo\\link\\victim.txt"}, true},
+      {"a link in the game folder, no line through it", "C:\\Games\\Dexo\\link", {"C:\\Games\\Dexo\\link\\victim.txt"}, false},
+      {"a logged folder replaced by a link", "C:\\Games\\Dexo\\data", {"C:\\Games\\Dexo\\data\\a.dat"}, true},
+      {"a link two levels down", "C:\\Games\\Dexo\\data\\ソフト", {"C:\\Games\\Dexo\\data\\ソフト\\表示.txt"}, true},
+      {"the maker's Start-menu folder a link", "C:\\Menu\\Programs\\Maker",
+       {"C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kLog);
+    Install();
+    files.AddFolder(c.link);
+    files.links.insert(FakeFileSystem::Key(c.link));
+    for (const auto& v : c.victims) {
+      files.AddFile(v, "not the installation's");
+      if (c.logged && !files.FileBytes(kLog).empty() && files.FileBytes(kLog).find(v) == std::string::npos)
+        AppendInstallLog(kLog, v.c_str());
+    }
+    platform.ui.shown.clear();
+    int result = UninstallGame();
+    for (const auto& v : c.victims) EXPECT_EQ(files.FileBytes(v), "not the installation's") << v;
+    EXPECT_TRUE(files.HasFolder(c.link));
+    EXPECT_TRUE(platform.ui.shown.empty());
+    // A logged file that stands, behind a link or not, keeps the record.
+    EXPECT_EQ(result, c.logged ? 0 : 1);
+    EXPECT_EQ(RecordGone(), !c.logged);
+    EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
+    for (const auto& v : c.victims) files.Remove(v);
+    files.Remove(c.link);
+    files.links.clear();
+  }
+}
+
+TEST_F(UninstallTest, AFolderThatBecameALinkSinceTheLastUninstallIsNotEnteredByTheNext) {
+  files.AddFolder("C:\\Games\\Dexo\\data");
+  files.AddFolder("C:\\Games\\Dexo\\data\\ソフト");
+  files.AddFile("C:\\Games\\Dexo\\game.exe", "MZ");
+  files.AddFile("C:\\Games\\Dexo\\data\\ソフト\\last.txt", "bytes");
+  // The folder of the last line is the last one looked at.
+  files.AddFile(kLog, "C:\\Games\\Dexo\\game.exe\r\nC:\\Games\\Dexo\\data\\ソフト\\last.txt\r\n");
+  WriteRecord(kGame);
+  files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_EQ(UninstallGame(), 0);
+  // The folder goes, a link to the user's files takes its place, the log names a file through it.
+  files.links.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data\\ソフト"));
+  files.AddFile("C:\\Games\\Dexo\\data\\ソフト\\mine.txt", "the user's");
+  AppendInstallLog(kLog, "C:\\Games\\Dexo\\data\\ソフト\\mine.txt");
+  files.undeletable.clear();
+  EXPECT_EQ(UninstallGame(), 0);
+  EXPECT_EQ(files.FileBytes("C:\\Games\\Dexo\\data\\ソフト\\mine.txt"), "the user's");
+}
+
+TEST_F(UninstallTest, ALoggedLinkItselfIsRemoved) {
+  Install();
+  files.links.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));  // a file link in the file's place
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_FALSE(files.HasFolder(kGame));
+}
+
+TEST_F(UninstallTest, ACutLogRemovesWhatItNamesButKeepsTheLogAndTheRecord) {
+  Install();
+  files.AddFile("C:\\Games\\Dexo\\data\\b.dat", "bytes");
+  const std::string cut = files.FileBytes(kLog) + "C:\\Games\\Dexo\\data\\b.d";
+  files.AddFile(kLog, cut);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    platform.ui.shown.clear();
+    EXPECT_EQ(UninstallGame(), 0);
+    ASSERT_EQ(platform.ui.shown.size(), 1u);
+    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogIncomplete);
+    EXPECT_EQ(platform.ui.shown[0].title, kTitleUninstallFailed);
+    EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\game.exe"));
+    EXPECT_FALSE(files.HasFile("C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"));
+    EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\data\\b.dat"));  // not what the cut line names
+    EXPECT_EQ(files.FileBytes(kLog), cut);
+    EXPECT_FALSE(RecordGone());
+  }
+}
+
+TEST_F(UninstallTest, LinesNamingTheLogOrItsFolderNeverCostTheLogItsLines) {
+  Install();
+  AppendInstallLog(kLog, kLog);
+  AppendInstallLog(kLog, ":C:\\Games\\Dexo\\");
+  files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_EQ(UninstallGame(), 0);
+  EXPECT_EQ(files.FileBytes(kLog), "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n"
+                                   ":C:\\Games\\Dexo\\\r\n");
+  files.undeletable.clear();
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_FALSE(files.HasFolder(kGame));
+  EXPECT_TRUE(RecordGone());
+}
+
+TEST_F(UninstallTest, ARewriteThatCannotBeWrittenKeepsTheLogAndTheRecordAndSaysSo) {
+  const struct {
+    const char* name;
+    void (*fault)(FakeFileSystem&);
+  } cases[] = {
+      {"a full disk", [](FakeFileSystem& f) { f.diskSpace = 3; }},
+      {"no temporary file", [](FakeFileSystem& f) { f.unopenable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\instlog.new")); }},
+      {"the log held open", [](FakeFileSystem& f) { f.heldOpen.insert(FakeFileSystem::Key(kLog)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Remove(kLog);
+    Install();
+    const std::string log = files.FileBytes(kLog);
+    files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+    c.fault(files);
+    platform.ui.shown.clear();
+    EXPECT_EQ(UninstallGame(), 0);
+    ASSERT_EQ(platform.ui.shown.size(), 1u);
+    EXPECT_EQ(platform.ui.shown[0].text, kMsgLogCannotRewrite);
+    EXPECT_EQ(files.FileBytes(kLog), log);
+    EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\instlog.new"));
+    EXPECT_FALSE(RecordGone());
+    files.diskSpace = -1;
+    files.unopenable.clear();
+    files.heldOpen.clear();
+    files.undeletable.clear();
+  }
+}
+
+// The uninstall that finds a file in use rewrites its log; killed at any
+// moment of it, the next uninstall either finishes or keeps the record, and
+// never says it finished while a file of the installation stands.
+TEST_F(UninstallTest, AnUninstallKilledWhileItRewritesItsLogIsFinishedByTheNext) {
+  for (bool windows98 : {false, true}) {
+    for (int changes = 0;; ++changes) {
+      SCOPED_TRACE(std::string(windows98 ? "Windows 98" : "Windows NT") + ", killed after changes: " +
+                   std::to_string(changes));
+      files.files.clear();
+      files.Remove(kLog);
+      Install();
+      files.windows98 = windows98;
+      files.AddFile("C:\\Games\\Dexo\\data\\in use.dat", "held");
+      AppendInstallLog(kLog, "C:\\Games\\Dexo\\data\\in use.dat");
+      files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\data\\in use.dat"));
+      files.changesUntilKill = changes;
+      bool killed = false;
+      try {
+        EXPECT_EQ(UninstallGame(), 0);
+      } catch (const FakeKill&) {
+        killed = true;
+        FreeLogLineTable();
+      }
+      files.changesUntilKill = -1;
+      files.CloseAllStreams();
+      files.undeletable.clear();
+      ASSERT_LT(changes, 40);
+
+      int second = UninstallGame();
+      if (second == 1) {
+        for (const auto& f : files.files) ADD_FAILURE() << "left after a finished uninstall: " << f.first;
+        EXPECT_TRUE(RecordGone());
+      } else {
+        EXPECT_FALSE(RecordGone());
+      }
+      if (!killed) break;
+    }
+  }
 }
 
 }  // namespace

@@ -113,6 +113,15 @@ std::vector<BrokenDisc> BrokenDiscs() {
            "\"のパスが長すぎるため、ショートカットを作成しませんでした。",
        "it is 271 bytes, 13 more than the 258", 1, false},
 
+      {"caption with a slash", {Put("install.txt", InstallTxt("A/B", "m", "t", "b"))}, "error", "install.txt", 0, 0,
+       "install.txtのcaptionの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、"
+       "\"..\"、末尾が.か空白）。",
+       "The caption of install.txt cannot name one Start-menu folder", 1, true},
+      {"empty maker", {Put("install.txt", InstallTxt("c", "", "t", "b"))}, "error", "install.txt", 0, 0,
+       "install.txtのmakerの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、"
+       "\"..\"、末尾が.か空白）。",
+       "The maker of install.txt cannot name one Start-menu folder", 1, true},
+
       // the file lists
       {"no filelist0.txt", {Remove("filelist0.txt")}, "error", "filelist0.txt", 0, 0, "filelist0.txtがありません。",
        "not in the installer's folder", 1, true},
@@ -147,6 +156,9 @@ std::vector<BrokenDisc> BrokenDiscs() {
       {"destination with a leading backslash", {List(std::string(kCopy) + "\"data\" -> \"\\x\"\n")}, "error",
        "filelist0.txt", 3, 1, "コピー先フォルダ\"\\x\"はインストール先の外を指しています。",
        "is not a folder below the installation folder", 1, true},
+      {"disc file named as the install log", {Put("data/INSTLOG.TXT", "planted")}, "error", "filelist0.txt", 2, 1,
+       "ファイル\"D:\\data\\INSTLOG.TXT\"はインストールログと同じ名前のため、インストール先にコピーできません。",
+       "would be copied onto the install log", 2, true},
       {"misspelt shortcut", {List(std::string(kCopy) + "shortcat \"a\", \"readme.txt\"\n")}, "error", "filelist0.txt",
        3, 1, "ファイルリストにエラーがあります。", "must be a shortcut or change", 1, true},
       {"change without its copy", {List(std::string(kCopy) + change), Put("disc2/disc2.id", "2")}, "error",

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -139,8 +140,9 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   const Plan& plan = report.options[0].plan;
   const std::string game = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
   const std::string menu = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\星詠みソフト";
+  // The folders Start made come first, deepest first.
   EXPECT_EQ(plan.log, (std::vector<std::string>{
-                     game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
+                     ":" + game, ":C:\\Program Files\\Hoshiyomi\\", game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
                      game + "movie\\opening.dat", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
                      ":" + menu + "\\浅葱の記憶", ":" + menu, menu + "\\浅葱の記憶\\AsagiNoKioku.lnk",
                      menu + "\\浅葱の記憶\\シナリオを読む.lnk"}));
@@ -272,6 +274,21 @@ TEST(DiscCheck, AFileThatCannotBeOpenedEndsTheInstallationAtItsStatement) {
 }  // namespace
 
 namespace {
+
+// The file-list format's other spellings of a destination install cleanly,
+// logged with backslashes.
+TEST(DiscCheck, ADestinationWithATrailingBackslashOrASlashIsClean) {
+  Discs discs;
+  discs.Write(Apply(CleanDisc(), {{"filelist0.txt", "\"標準\", 1, \"data\\game.exe\"\n\"data\" -> \"data\\\"\n"
+                                                    "\"data\" -> \"data/more\"\n", false}}));
+  CheckReport report = discs.Check();
+  EXPECT_EQ(report.errors, 0) << Describe(report);
+  ASSERT_EQ(report.options.size(), 1u);
+  const std::vector<std::string>& log = report.options[0].plan.log;
+  for (const std::string line : {":C:\\Program Files\\Brand\\Test\\data\\",
+                                 "C:\\Program Files\\Brand\\Test\\data\\more\\game.exe"})
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+}
 
 // The copy ends at the first file whose destination is too long; the check
 // names every one.
