@@ -12,8 +12,22 @@
 #   DEXO_WINE_VERSION=V     make Wine report Windows version V (winecfg's names:
 #                           win98, win2k, winxp, ...) in the fresh prefix
 #   DEXO_WINE_DLL_OVERRIDES more WINEDLLOVERRIDES entries, e.g. comctl32=n,b
+#   DEXO_WINE_READ_ONLY=DIRS folders below drive_c, ':'-separated (such as
+#                           "Program Files:windows/temp"), mounted read-only
+#                           for the run in a mount namespace of its own, so
+#                           that even root cannot write them; the program
+#                           then sees DEXO_WINE_READ_ONLY_DONE=1 (unset where
+#                           mounting is not allowed: the test skips itself)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# Everything of a read-only run, Wine's server included, lives in the
+# namespace, and the mounts go with it.
+if [ -n "${DEXO_WINE_READ_ONLY:-}" ] && [ -z "${DEXO_WINE_IN_NAMESPACE:-}" ]; then
+  if unshare -m --propagation private true 2>/dev/null; then
+    DEXO_WINE_IN_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$@"
+  fi
+  echo "wine-run: no mount namespace here; nothing is made read-only" >&2
+fi
 cache=${DEXO_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dexo-wine}
 version=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
 template=$cache/template-$version
@@ -48,6 +62,20 @@ ln -sfn "$run/disc" "$WINEPREFIX/dosdevices/d:"
 export DEXO_DISC_DIR=$run/disc
 [ -n "${DEXO_WINE_DRIVE_E:-}" ] && ln -sfn "$DEXO_WINE_DRIVE_E" "$WINEPREFIX/dosdevices/e:"
 
+read_only_mounts=()
+if [ -n "${DEXO_WINE_IN_NAMESPACE:-}" ]; then
+  IFS=: read -r -a wanted <<<"$DEXO_WINE_READ_ONLY"
+  made=0
+  for d in "${wanted[@]}"; do
+    dir=$WINEPREFIX/drive_c/$d
+    mkdir -p "$dir"
+    mount --bind "$dir" "$dir" 2>/dev/null || continue
+    read_only_mounts+=("$dir")
+    mount -o remount,bind,ro "$dir" "$dir" 2>/dev/null && made=$((made + 1))
+  done
+  if [ "$made" = ${#wanted[@]} ]; then export DEXO_WINE_READ_ONLY_DONE=1; else echo "wine-run: cannot mount read-only here" >&2; fi
+fi
+
 xpid=
 if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
   exec 8< <(Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>&1 2>/dev/null & echo "pid $!"; wait)
@@ -67,6 +95,7 @@ fi
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+for dir in "${read_only_mounts[@]}"; do umount "$dir" 2>/dev/null; done
 if [ -n "${DEXO_WINE_KEEP:-}" ]; then
   echo "wine-run: kept $run" >&2
 else

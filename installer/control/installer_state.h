@@ -28,6 +28,11 @@ extern ShortcutEntry ShortcutTable[kShortcutCount];
 // Every name and target empty: at process start and before each installation.
 void EmptyShortcutTable();
 
+// The argument with which the installed-programs list starts the uninstaller
+// that the installation keeps in kUninstallerFolder of the game's folder.
+#define kUninstallArgument "/uninstall"
+#define kUninstallerFolder "uninst"
+
 extern void* ModuleInstance;
 extern WindowHandle MainDialogWindow;
 extern WindowHandle OptionsDialogWindow;

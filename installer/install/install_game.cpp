@@ -4,14 +4,19 @@
 #include <string.h>
 
 #include "create_path.h"
+#include "file_system.h"
 #include "install_log.h"
 #include "install_record.h"
+#include "log_line_check.h"
 #include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
 #include "options_dialog.h"
+#include "processes.h"
+#include "programs_entry.h"
 #include "shell_link.h"
+#include "text_file.h"
 #include "user_interface.h"
 
 // Room for three joined 259-byte texts, so a path too long is known whole.
@@ -72,10 +77,114 @@ static void CreateStartMenuEntries(const char* programs) {
   }
 }
 
+// Copies from to path, logged first like every copied file; a disc's files
+// are read-only, their copies must not be.
+static int CopyLogged(const char* from, const char* path) {
+  AppendInstallLog(InstallLogPath, path);
+  Files().SetNormalAttributes(path);
+  int copied = Files().CopyFileOver(from, path);
+  Files().SetNormalAttributes(path);
+  return copied;
+}
+
+// The uninstaller beside the game: this program, install.txt as it was read
+// (after a disc change the drive holds another disc) and, when the disc in
+// the drive has it, the title picture. 1 with its program's path in uninstaller.
+static int CopyUninstaller(char* uninstaller) {
+  char folder[kPathSize], program[kPathSize], settings[kPathSize], picture[kPathSize], self[kPathSize];
+  int length = System().GetModulePath(self, sizeof self);
+  if (length <= 0 || length >= kPathSize ||
+      snprintf(folder, sizeof folder, "%s%s\\", InstallFolder, kUninstallerFolder) >= kPathSize ||
+      snprintf(program, sizeof program, "%sinstaller.exe", folder) >= kPathSize ||
+      snprintf(settings, sizeof settings, "%sinstall.txt", folder) >= kPathSize ||
+      snprintf(picture, sizeof picture, "%sinstaller.bmp", folder) >= kPathSize) {
+    Tell(kMsgPathTooLong, folder);
+    return 0;
+  }
+  if (!PathExists(folder)) {
+    char line[kPathSize + 1];
+    snprintf(line, sizeof line, ":%s", folder);
+    AppendInstallLog(InstallLogPath, line);
+    // Through CreatePath, so that a run broken off takes it away again.
+    CreatePath(folder);
+  }
+  if (!CopyLogged(self, program)) {
+    Tell(kMsgUninstallerCannotCopy, program);
+    return 0;
+  }
+  AppendInstallLog(InstallLogPath, settings);
+  Files().SetNormalAttributes(settings);
+  OpenStream stream(settings, kOpenWrite);
+  int written = stream.get() && WriteText(stream.get(), ScriptBuffer);
+  stream.Close();
+  if (!written) {
+    Tell(kMsgUninstallerCannotCopy, settings);
+    return 0;
+  }
+  // Without its picture the uninstaller works all the same.
+  if (PathExists("installer.bmp")) CopyLogged("installer.bmp", picture);
+  memcpy(uninstaller, program, kPathSize);
+  return 1;
+}
+
+// KiB of the files the log names inside the installation folder.
+static unsigned InstalledKiB() {
+  TextReader reader;
+  if (!OpenTextReader(&reader, InstallLogPath)) return 0;
+  size_t folderLength = strlen(InstallFolder);
+  unsigned long long bytes = 0;
+  char line[kPathSize];
+  int length = 0, c;
+  do {
+    c = ReadTextChar(&reader);
+    if (c != '\n' && c != -1) {
+      if (length < kPathSize - 1) line[length++] = (char)c;
+      continue;
+    }
+    line[length] = 0;
+    long size;
+    if (length > 0 && strncmp(line, InstallFolder, folderLength) == 0 && Files().FileLength(line, &size) && size > 0)
+      bytes += (unsigned long)size;
+    length = 0;
+  } while (c != -1);
+  CloseTextReader(&reader);
+  return (unsigned)((bytes + 1023) / 1024);
+}
+
+// The entry in Windows' list of installed programs, after the record.
+static void WriteEntry(const char* uninstaller) {
+  char uninstallString[kPathSize + 32], icon[kPathSize + 8], today[9];
+  snprintf(uninstallString, sizeof uninstallString, "\"%s\" %s", uninstaller, kUninstallArgument);
+  snprintf(icon, sizeof icon, "%s,0", GameExePath);
+  System().GetToday(today);
+  ProgramsEntry entry = {InstallSettings.caption, uninstallString, icon, InstallSettings.maker, InstallFolder,
+                         today, InstalledKiB()};
+  // The installation stands: the disc's Uninstall still removes it.
+  if (!WriteProgramsEntry(entry)) Ui().MessageBox(MainDialogWindow, kMsgEntryCannotWrite, kTitleInstallError, kMbOk);
+}
+
+void KeepUninstaller() {
+  char gameFolder[kPathSize], program[kPathSize], log[kPathSize];
+  // Only where the uninstall itself would act: never a relative folder.
+  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", kPathSize) || !IsAbsoluteLocalFolder(gameFolder) ||
+      snprintf(program, sizeof program, "%s%s\\installer.exe", gameFolder, kUninstallerFolder) >= kPathSize ||
+      snprintf(log, sizeof log, "%sinstlog.txt", gameFolder) >= kPathSize || PathExists(program) || !PathExists(log))
+    return;
+  char folder[kPathSize];
+  memcpy(folder, InstallFolder, sizeof folder);
+  memcpy(InstallFolder, gameFolder, sizeof InstallFolder);
+  memcpy(InstallLogPath, log, sizeof InstallLogPath);
+  char uninstaller[kPathSize];
+  CopyUninstaller(uninstaller);
+  memcpy(InstallFolder, folder, sizeof InstallFolder);
+}
+
 int InstallGame() {
   // Shortcuts of an earlier installation in this run are not this one's.
   EmptyShortcutTable();
   if (!CurrentOptionsDialog().Run()) return 0;
+  char uninstaller[kPathSize];
+  int hasUninstaller = CopyUninstaller(uninstaller);
 
   char line[kPathSize + 1];
   snprintf(line, sizeof line, ">%s", InstallSettings.caption);
@@ -94,5 +203,6 @@ int InstallGame() {
   EndInstallRun();
   // The files are installed and logged all the same.
   if (!recorded) Ui().MessageBox(MainDialogWindow, kMsgRecordCannotWrite, kTitleInstallError, kMbOk);
+  if (hasUninstaller) WriteEntry(uninstaller);
   return 1;
 }

@@ -10,3 +10,8 @@ int InstallGame();
 // One shortcut file at path pointing at target, starting in InstallFolder.
 // 1 when the link object could save itself; InstallGame ignores it.
 int CreateShortcut(const char* path, const char* target);
+
+// After an uninstall that left part of the installation (a file in use):
+// puts the uninstaller beside the game back, logged, when it went with the
+// rest, so that the installed-programs entry, which stays, still works.
+void KeepUninstaller();

@@ -21,6 +21,7 @@
 #include "start_menu_names.h"
 #include "text_file.h"
 #include "user_interface.h"
+#include "writable_folder.h"
 
 static char Notes[kNotesSize + 1];
 
@@ -69,6 +70,12 @@ static void ShowDefaultDestination(OptionsDialogView& view) {
   if (windows[root] == '\\') ++root;
   windows[root] = 0;
   FormatPath(InstallFolder, "%sProgram Files\\%s\\", windows, InstallSettings.bland);
+  // Where this process may not write Program Files (Vista and later
+  // unelevated, a limited account), the user's own programs folder.
+  char existing[kPathSize], user[kPathSize];
+  int length = 0;
+  if (!CanWriteAlong(InstallFolder, existing) && (length = System().GetUserProgramsFolder(user, sizeof user)) > 0)
+    FormatPath(InstallFolder, "%s%s\\", user, InstallSettings.bland);
   view.SetItemText(IDC_DESTINATION, InstallFolder);
 }
 
@@ -186,6 +193,12 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
   // folder, with "." or "..", a wildcard or a "/") is never installed into.
   if (!IsAbsoluteLocalFolder(joined)) {
     Ui().MessageBox(view.Window(), kMsgNotAbsolute, kTitleInstallError, kMbOk);
+    return 0;
+  }
+  // Refused before anything is made, not half way through the copy.
+  char existing[kPathSize];
+  if (!CanWriteAlong(joined, existing)) {
+    Refuse(view, kMsgFolderNotWritable, existing);
     return 0;
   }
   memcpy(candidate, joined, strlen(joined) + 1);

@@ -1,5 +1,6 @@
 // Processes, the module and the Windows folder, the named mutex.
 #pragma once
+#include <string.h>
 
 struct ProgramStart {
   const char* application;
@@ -36,6 +37,32 @@ class Processes {
   // cannot be opened); the handle, if any, is then the caller's to close.
   virtual void* CreateNamedMutex(const char* name, int* existed) = 0;
   virtual void ReleaseNamedMutex(void* mutex) = 0;       // ReleaseMutex
+
+  // What today's Windows adds. The defaults are those of a world without it
+  // (the checking world of disccheck): Windows 2000 or later, no user
+  // folders, nothing that asks for administrator rights.
+  // 1 on the NT family (GetVersion's high bit clear) from Windows 2000 on.
+  virtual int IsWindows2000OrLater() { return 1; }
+  // 1 where a folder's rights may refuse this process what the file system
+  // allows (Windows 2000 and later); 0 in a world without rights.
+  virtual int RightsMayRefuse() { return 0; }
+  virtual unsigned ProcessId() { return 0; }  // GetCurrentProcessId
+  // GetCurrentDirectoryA; its length, 0 when unknown.
+  virtual int GetCurrentFolder(char* out, int size) { return 0; }
+  // GetTempPathA: the user's temp folder, ending in a backslash; its length, 0 when none.
+  virtual int GetUserTempFolder(char* out, int size) { return 0; }
+  // The per-user programs folder (FOLDERID_UserProgramFiles on Windows 7 and
+  // later, else the local application-data folder's "Programs"), ending in
+  // a backslash; its length, 0 when the system has none.
+  virtual int GetUserProgramsFolder(char* out, int size) { return 0; }
+  // Today's local date as "YYYYMMDD" (9 bytes with the zero byte).
+  virtual void GetToday(char* out) { memcpy(out, "20000101", 9); }
+  // 1 when the last StartProgram failed because the program needs
+  // administrator rights (ERROR_ELEVATION_REQUIRED).
+  virtual int StartNeedsElevation() { return 0; }
+  // ShellExecuteExA of program in folder, for which Windows asks the user's
+  // consent; 1 with its process handle (the caller's to close) in *process.
+  virtual int StartProgramElevated(const char* program, const char* folder, void** process) { return 0; }
 };
 
 Processes& System();

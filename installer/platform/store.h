@@ -1,5 +1,6 @@
 // The registry as the installer's record reaches it: exactly the calls it
-// makes, below the current user's root key only. Handles are opaque; the
+// makes, below the current user's root key, and below the machine's for the
+// installed-programs entry of Windows 98 and ME, which read only that. Handles are opaque; the
 // Windows side passes them to advapi32 unchanged.
 #pragma once
 #include <stdint.h>
@@ -8,6 +9,7 @@ typedef void* StoreKey;
 
 // HKEY_CURRENT_USER's own value, so the Windows side needs no mapping.
 #define kStoreCurrentUser ((StoreKey)(uintptr_t)0x80000001UL)
+#define kStoreLocalMachine ((StoreKey)(uintptr_t)0x80000002UL)
 
 // Value types, with the registry's numbers.
 enum StoreValueType { kStoreText = 1, kStoreBinary = 3, kStoreNumber = 4 };  // REG_SZ, REG_BINARY, REG_DWORD

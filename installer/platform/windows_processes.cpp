@@ -1,6 +1,8 @@
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include "processes.h"
 
@@ -27,9 +29,12 @@ class WindowsProcesses : public Processes {
       memcpy(line, s.commandLine, n + 1);
       commandLine = line;
     }
+    needsElevation_ = 0;
     if (!CreateProcessA(s.application, commandLine, 0, 0, s.inheritHandles, s.creationFlags, 0,
-                        s.currentFolder, &startup, &info))
+                        s.currentFolder, &startup, &info)) {
+      needsElevation_ = GetLastError() == kErrorElevationRequired;
       return 0;
+    }
     started->process = info.hProcess;
     started->thread = info.hThread;
     return 1;
@@ -53,7 +58,85 @@ class WindowsProcesses : public Processes {
     return h;
   }
   void ReleaseNamedMutex(void* mutex) override { ReleaseMutex(mutex); }
+
+  int IsWindows2000OrLater() override {
+    DWORD version = GetVersion();
+    return !(version & 0x80000000u) && (version & 0xFF) >= 5;
+  }
+  int RightsMayRefuse() override { return IsWindows2000OrLater(); }
+  unsigned ProcessId() override { return GetCurrentProcessId(); }
+  int GetCurrentFolder(char* out, int size) override {
+    DWORD n = GetCurrentDirectoryA(size, out);
+    return n > 0 && (int)n < size ? (int)n : 0;
+  }
+  int GetUserTempFolder(char* out, int size) override {
+    DWORD n = GetTempPathA(size, out);
+    return n > 0 && (int)n < size ? (int)n : 0;
+  }
+  int GetUserProgramsFolder(char* out, int size) override;
+  void GetToday(char* out) override {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    snprintf(out, 9, "%04u%02u%02u", (unsigned)t.wYear % 10000u, (unsigned)t.wMonth, (unsigned)t.wDay);
+  }
+  int StartNeedsElevation() override { return needsElevation_; }
+  int StartProgramElevated(const char* program, const char* folder, void** process) override {
+    SHELLEXECUTEINFOA info;
+    memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = program;
+    info.lpDirectory = folder;
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExA(&info) || !info.hProcess) return 0;
+    *process = info.hProcess;
+    return 1;
+  }
+
+ private:
+  static const DWORD kErrorElevationRequired = 740;
+  int needsElevation_ = 0;
 };
+
+// Appends a backslash unless the text's last character is one; 0 when it does not fit.
+static int EndWithBackslash(char* out, int length, int size) {
+  int lastIsBackslash = 0;
+  for (int i = 0; i < length; i += IsDBCSLeadByte((BYTE)out[i]) && i + 1 < length ? 2 : 1)
+    lastIsBackslash = out[i] == '\\';
+  if (lastIsBackslash) return length;
+  if (length + 2 > size) return 0;
+  out[length++] = '\\';
+  out[length] = 0;
+  return length;
+}
+
+// Both lookups are made at run time: Windows 98 has neither function, and
+// only Windows 7 and later know the per-user programs folder.
+int WindowsProcesses::GetUserProgramsFolder(char* out, int size) {
+  typedef HRESULT(WINAPI * GetKnownFolderFn)(const GUID*, DWORD, HANDLE, wchar_t**);
+  typedef HRESULT(WINAPI * GetFolderFn)(HWND, int, HANDLE, DWORD, char*);
+  typedef void(WINAPI * FreeFn)(void*);
+  static const GUID kUserProgramFiles = {0x5CD7AEE2, 0x2219, 0x4A67, {0xB8, 0x5D, 0x6C, 0x9C, 0xE1, 0x56, 0x60, 0xCB}};
+  const DWORD kCreate = 0x00008000;  // KF_FLAG_CREATE
+  const int kLocalAppData = 0x001C;  // CSIDL_LOCAL_APPDATA
+  HMODULE shell = GetModuleHandleA("shell32.dll");
+  if (!shell) return 0;
+  GetKnownFolderFn known = (GetKnownFolderFn)(void*)GetProcAddress(shell, "SHGetKnownFolderPath");
+  HMODULE ole = GetModuleHandleA("ole32.dll");
+  FreeFn freeTask = ole ? (FreeFn)(void*)GetProcAddress(ole, "CoTaskMemFree") : 0;
+  wchar_t* wide = 0;
+  if (known && freeTask && known(&kUserProgramFiles, kCreate, 0, &wide) == S_OK && wide) {
+    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, size, 0, 0);
+    freeTask(wide);
+    if (n > 1) return EndWithBackslash(out, n - 1, size);
+  }
+  GetFolderFn folder = (GetFolderFn)(void*)GetProcAddress(shell, "SHGetFolderPathA");
+  char local[MAX_PATH];
+  if (!folder || folder(0, kLocalAppData, 0, 0, local) != S_OK) return 0;
+  int n = EndWithBackslash(local, lstrlenA(local), sizeof local);
+  if (n == 0 || n + (int)sizeof "Programs\\" > size) return 0;
+  return snprintf(out, size, "%sPrograms\\", local);
+}
 
 }  // namespace
 

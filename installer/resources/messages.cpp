@@ -81,3 +81,13 @@ const char kMsgRecordCannotWrite[] = "インストール情報をレジストリ
 const char kMsgStartMenuName[] =
     "install.txtの%sの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、\"..\"、末尾が.か空白）。";
 const char kMsgCopyOntoLog[] = "ファイル\"%s\"はインストールログと同じ名前のため、インストール先にコピーできません。";
+
+// Today's Windows: the installed-programs entry and the uninstaller beside the game
+const char kMsgFolderNotWritable[] = "フォルダ\"%s\"には書き込めません。別のフォルダを選んでください。";
+const char kMsgUninstallerCannotCopy[] =
+    "アンインストーラーのファイル\"%s\"をコピーできません。アンインストールはディスクから行ってください。";
+const char kMsgEntryCannotWrite[] =
+    "プログラムの一覧に登録できません。アンインストールはディスクから行ってください。";
+const char kMsgNotThisUsersInstallation[] =
+    "\"%s\"のインストールは、このユーザーのインストール情報にありません。何も削除していません。"
+    "インストールしたユーザーで実行してください。";

@@ -92,3 +92,9 @@ extern const char kMsgRecordCannotWrite[];
 // Kept whole and removable
 extern const char kMsgStartMenuName[];  // %s: the install.txt statement, "caption" or "maker"
 extern const char kMsgCopyOntoLog[];    // %s: the disc file that would replace the install log
+
+// Today's Windows: the installed-programs entry and the uninstaller beside the game
+extern const char kMsgFolderNotWritable[];     // %s: the folder
+extern const char kMsgUninstallerCannotCopy[]; // %s: the file
+extern const char kMsgEntryCannotWrite[];
+extern const char kMsgNotThisUsersInstallation[];  // %s: the uninstaller's installation folder

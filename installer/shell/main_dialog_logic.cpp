@@ -5,11 +5,14 @@
 
 #include "code_page.h"
 #include "file_system.h"
+#include "install_game.h"
 #include "install_record.h"
+#include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
 #include "processes.h"
+#include "programs_entry.h"
 #include "report_fatal.h"
 #include "resources.h"
 #include "uninstall.h"
@@ -68,10 +71,16 @@ void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)
   if (PathExists(program) && Ui().MessageBox(dialog, kMsgAskDirectX, kTitleDirectXConfirm, kMbYesNo) == kIdYes) {
     ProgramStart start = {program, 0, 0, kCreateDefaultErrorMode | kNormalPriorityClass, folder};
     StartedProgram started;
+    void* elevated;
     if (System().StartProgram(start, &started)) {
       System().WaitForProgram(started.process);
       System().CloseHandle(started.thread);
       System().CloseHandle(started.process);
+    } else if (System().StartNeedsElevation() && System().StartProgramElevated(program, folder, &elevated)) {
+      // Vista and later: the set-up asks for administrator rights, which
+      // only a start through the shell lets Windows ask the user for.
+      System().WaitForProgram(elevated);
+      System().CloseHandle(elevated);
     }
   }
   view.SetButtonStates(1);
@@ -116,17 +125,95 @@ int RunGameButton(MainDialogView& view, WindowHandle dialog) {
   return 0;
 }
 
-void UninstallButton(MainDialogView& view, WindowHandle dialog) {
+// Windows compares file names without regard to ASCII case.
+static int SameFolder(const char* a, const char* b) { return ComparePathsFolded(a, b) == 0; }
+
+// Length of path up to and with its last backslash.
+static int FolderPartLength(const char* path) {
+  int folder = 0;
+  for (const char* p = path; *p; p += CharacterLength(p))
+    if (*p == '\\') folder = (int)(p - path) + 1;
+  return folder;
+}
+
+// A process's current folder cannot be removed: one inside the installation
+// (the uninstaller beside the game, started by hand) becomes this program's
+// own folder, the temp folder, for the uninstall.
+static void LeaveTheInstallation() {
+  char current[kPathSize], gameFolder[kPathSize], self[kPathSize];
+  int n = System().GetCurrentFolder(current, sizeof current);
+  if (n <= 0 || n + 2 > kPathSize || !ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) return;
+  if (FolderPartLength(current) != n) strcat(current, "\\");
+  size_t length = strlen(gameFolder);
+  if (strlen(current) < length) return;
+  current[length] = 0;
+  if (!SameFolder(current, gameFolder)) return;
+  int m = System().GetModulePath(self, sizeof self);
+  if (m <= 0 || m >= kPathSize) return;
+  self[FolderPartLength(self)] = 0;
+  System().SetCurrentFolder(self);
+}
+
+int UninstallRoad(WindowHandle owner) {
   char question[kPathSize + 128];
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
-  if (Ui().MessageBox(dialog, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return;
+  if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
+  LeaveTheInstallation();
+  // The entry goes with the record: it would start an uninstall of nothing.
   if (UninstallGame()) {
-    Ui().MessageBox(dialog, kMsgUninstalled, kTitleUninstallDone, kMbOk);
+    DeleteProgramsEntry();
+    Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
-    if (Ui().MessageBox(dialog, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return;
+    KeepUninstaller();
+    if (Ui().MessageBox(owner, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
     DeleteInstallRecord();
+    DeleteProgramsEntry();
   }
-  view.SetButtonStates(0);
+  return 1;
+}
+
+void UninstallButton(MainDialogView& view, WindowHandle dialog) {
+  if (UninstallRoad(dialog)) view.SetButtonStates(0);
+}
+
+// Length of path up to and with the backslash before its last part.
+static int ParentFolderLength(const char* path) {
+  int last = 0, before = 0;
+  for (const char* p = path; *p; p += CharacterLength(p))
+    if (*p == '\\') {
+      before = last;
+      last = (int)(p - path) + 1;
+    }
+  return before;
+}
+
+int RunListUninstaller() {
+  ReadInstallSettings();
+  BuildRecordKeyPaths();
+  // SourcePath is "<game folder>uninst\installer.exe". Only the installation
+  // this uninstaller belongs to, recorded for the user it runs as, is
+  // removed: started as another account (an administrator's password typed
+  // for a standard user), this user's record names another folder or none.
+  char ownFolder[kPathSize];
+  int length = ParentFolderLength(SourcePath);
+  memcpy(ownFolder, SourcePath, length);
+  ownFolder[length] = 0;
+  char recorded[kPathSize];
+  if (length == 0 || !ReadRecordValue(recorded, RecordKeyPath, "gamedir", sizeof recorded) ||
+      !SameFolder(recorded, ownFolder)) {
+    char text[kPathSize + 256];
+    snprintf(text, sizeof text, kMsgNotThisUsersInstallation, ownFolder);
+    Ui().MessageBox(0, text, kTitleUninstallFailed, kMbOk);
+    return 0;
+  }
+  // The current folder is the uninstaller's, which the uninstall removes.
+  char self[kPathSize];
+  int n = System().GetModulePath(self, sizeof self);
+  if (n > 0 && n < kPathSize) {
+    self[FolderPartLength(self)] = 0;
+    System().SetCurrentFolder(self);
+  }
+  return UninstallRoad(0);
 }
 
 static int g_commandRunning;

@@ -31,6 +31,15 @@ void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)
 // was told and the dialog was ended. When the game starts, the process ends here.
 int RunGameButton(MainDialogView& view, WindowHandle dialog);
 void UninstallButton(MainDialogView& view, WindowHandle dialog);
+// The uninstall's question, the uninstall, the installed-programs entry and
+// the result's boxes, owned by owner; 1 when the game counts as not
+// installed afterwards.
+int UninstallRoad(WindowHandle owner);
+
+// The uninstaller beside the game as the installed-programs list starts it
+// (relaunched, SourcePath its own path in the game's folder): no main
+// dialog, only the uninstall road, and only for the installation it lies in.
+int RunListUninstaller();
 
 // A WM_COMMAND with this whole wParam; the dialog procedure's result. Only
 // the three buttons act, and while one of them runs (an installation, with

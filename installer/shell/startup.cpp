@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "code_page.h"
 #include "file_system.h"
 #include "installer_state.h"
 #include "messages.h"
@@ -68,7 +69,29 @@ static int SameBytes(FileStream* a, FileStream* b) {
   }
 }
 
-static int Relaunch() {
+// Copies the program to "<folder>installer.exe" (copyPath, 260 bytes): 1 when written.
+static int CopyInto(const char* folder, const char* modulePath, char* copyPath) {
+  if (snprintf(copyPath, kPathSize, "%sinstaller.exe", folder) >= kPathSize) ReportFatalWith(kMsgPathTooLong, folder);
+  // Clearing the read-only attribute before lets the copy replace a file
+  // left by an earlier run; clearing it after leaves the new copy writable.
+  Files().SetNormalAttributes(copyPath);
+  int copied = Files().CopyFileOver(modulePath, copyPath);
+  Files().SetNormalAttributes(copyPath);
+  return copied;
+}
+
+// What follows the uninstall argument and its blank; 0 when the argument
+// does not begin with it.
+static const char* AfterUninstallArgument(const char* argument) {
+  size_t n = strlen(kUninstallArgument);
+  if (strncmp(argument, kUninstallArgument, n) != 0 || (argument[n] != 0 && argument[n] != ' ')) return 0;
+  return argument + n + (argument[n] == ' ');
+}
+
+// forUninstall: started by the installed-programs list. The copy is then
+// told so, and starts in the uninstaller's folder, whose control files it
+// reads, whatever folder the list started this process in.
+static int Relaunch(int forUninstall) {
   // A running copy keeps its file, and what lies there is started for
   // nothing: that copy itself refuses a second one.
   if (System().MutexExists(kMutexName)) {
@@ -82,14 +105,16 @@ static int Relaunch() {
   char tempFolder[kPathSize];
   if (!PrepareTempFolder(tempFolder)) return 0;
   char copyPath[kPathSize];
-  if (snprintf(copyPath, sizeof copyPath, "%sinstaller.exe", tempFolder) >= kPathSize)
-    ReportFatalWith(kMsgPathTooLong, tempFolder);
-
-  // Clearing the read-only attribute before lets the copy replace a file
-  // left by an earlier run; clearing it after leaves the new copy writable.
-  Files().SetNormalAttributes(copyPath);
-  Files().CopyFileOver(modulePath, copyPath);
-  Files().SetNormalAttributes(copyPath);
+  if (!CopyInto(tempFolder, modulePath, copyPath) && !PathExists(copyPath)) {
+    // A user who may not create files there (Vista and later unelevated, a
+    // limited account) runs the copy from the user's own temp folder. A file
+    // that lies there keeps its rules: only this program is started.
+    char userTemp[kPathSize];
+    int length = System().GetUserTempFolder(userTemp, sizeof userTemp);
+    char userCopy[kPathSize];
+    if (length > 0 && length < kPathSize && PathExists(userTemp) && CopyInto(userTemp, modulePath, userCopy))
+      memcpy(copyPath, userCopy, sizeof copyPath);
+  }
 
   if (!PathExists(copyPath)) return 0;
   // Every user may write the temp folder: only a file that holds this
@@ -98,17 +123,30 @@ static int Relaunch() {
   OpenStream self(modulePath, kOpenRead);
   if (!copy.get() || !self.get() || !SameBytes(copy.get(), self.get()))
     return Refuse(kMsgTempCopyNotOurs, copyPath);
+  // The copy inherits the handles: one on this program's file would keep
+  // the uninstall from deleting it.
+  self.Close();
   // The copy path is quoted so a Windows folder with blanks still leaves the
   // module path, and only it, as the copy's argument.
-  char commandLine[2 * kPathSize + 4];
-  snprintf(commandLine, sizeof commandLine, "\"%s\" %s", copyPath, modulePath);
-  ProgramStart start = {copyPath, commandLine, 1, 0, 0};
+  char commandLine[2 * kPathSize + 32];
+  snprintf(commandLine, sizeof commandLine, "\"%s\" %s%s%s", copyPath, forUninstall ? kUninstallArgument : "",
+           forUninstall ? " " : "", modulePath);
+  char moduleFolder[kPathSize];
+  memcpy(moduleFolder, modulePath, sizeof moduleFolder);
+  char* lastSeparator = 0;
+  for (char* p = moduleFolder; *p; p += CharacterLength(p))
+    if (*p == '\\') lastSeparator = p;
+  if (lastSeparator) lastSeparator[1] = 0;
+  ProgramStart start = {copyPath, commandLine, 1, 0, forUninstall && lastSeparator ? moduleFolder : 0};
   StartedProgram started;
   if (System().StartProgram(start, &started)) System().ExitNow(0);
   return 0;
 }
 
-static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDialog)()) {
+static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDialog)(), int (*runUninstaller)()) {
+  // The list's uninstaller, relaunched: the rest is its own path.
+  const char* uninstallerPath = runUninstaller ? AfterUninstallArgument(argument) : 0;
+  if (uninstallerPath) argument = uninstallerPath;
   if (strlen(argument) >= sizeof SourcePath) {
     Ui().MessageBox(0, kMsgArgumentTooLong, kTitleStartError, kMbOk);
     return 0;
@@ -126,12 +164,18 @@ static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDia
     Ui().MessageBox(0, kMsgTwoAtOnce, kTitleStartError, kMbOk);
     return 0;
   }
-  openMainDialog();
+  if (uninstallerPath)
+    runUninstaller();
+  else
+    openMainDialog();
   return 0;
 }
 
-int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)()) {
+int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)(), int (*runUninstaller)()) {
   EmptyShortcutTable();
-  if (argument[0] == 0) return Relaunch();
-  return RunCopy(argument, guard, openMainDialog);
+  if (argument[0] == 0) return Relaunch(0);
+  // Exactly the list's argument: relaunched as from the disc, so that the
+  // uninstall can delete this very file.
+  if (runUninstaller && strcmp(argument, kUninstallArgument) == 0) return Relaunch(1);
+  return RunCopy(argument, guard, openMainDialog, runUninstaller);
 }

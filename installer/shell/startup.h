@@ -20,4 +20,8 @@ const char* ArgumentFromCommandLine(const char* commandLine);
 int PrepareTempFolder(char* out);
 
 // Both generations of the process; the result is the exit code, always 0.
-int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)());
+// With runUninstaller, the argument "/uninstall" (as the installed-programs
+// list starts the uninstaller beside the game) relaunches as from the disc,
+// and the copy started so runs runUninstaller instead of the main dialog.
+int RunInstaller(const char* argument, InstanceGuard* guard, int (*openMainDialog)(),
+                 int (*runUninstaller)() = 0);

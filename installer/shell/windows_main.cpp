@@ -2,6 +2,7 @@
 
 #include "installer_state.h"
 #include "main_dialog.h"
+#include "main_dialog_logic.h"
 #include "startup.h"
 #include "title_bitmap.h"
 #include "windows_installation.h"
@@ -35,5 +36,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ModuleInstance = instance;
   // The run-time library's own split of the command line follows other
   // rules; the argument is taken from the raw line.
-  return RunInstaller(ArgumentFromCommandLine(GetCommandLineA()), &TheInstanceGuard, OpenMainDialog);
+  return RunInstaller(ArgumentFromCommandLine(GetCommandLineA()), &TheInstanceGuard, OpenMainDialog,
+                      RunListUninstaller);
 }

@@ -223,6 +223,9 @@ TEST(DiscCheckUnderWine, PlanIsWhatTheInstallerWrites) {
   HWND prompt = WaitForWindow(L"ドライブ入替確認", copy.id);
   ASSERT_NE(prompt, nullptr) << DescribeScreen();
   ASSERT_EQ(CopyTree(WindowsPath(DEXO_SAMPLE_DISCS "/disc2"), "D:"), "");
+  // What the completion finds in the drive is the second disc's: it has no
+  // title picture for the uninstaller beside the game.
+  ASSERT_TRUE(DeleteFileA("D:\\installer.bmp"));
   Dismiss(prompt, IDOK);
   HWND directX = WaitForWindow(L"DirectXインストール確認", copy.id);
   ASSERT_NE(directX, nullptr) << DescribeScreen();

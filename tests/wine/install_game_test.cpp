@@ -137,7 +137,7 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   }
 
   std::vector<std::string> log = Lines(ReadFileBytes(folder + "instlog.txt"));
-  ASSERT_EQ(log.size(), 14u);
+  ASSERT_EQ(log.size(), 18u);
   // The folders Start made, deepest first.
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 2),
             (std::vector<std::string>{":" + folder, ":C:\\Games\\"}));
@@ -150,6 +150,10 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   EXPECT_EQ(rest, (std::vector<std::string>{
                       ":" + folder + "movie\\",
                       folder + "movie\\opening.dat",
+                      ":" + folder + "uninst\\",
+                      folder + "uninst\\installer.exe",
+                      folder + "uninst\\install.txt",
+                      folder + "uninst\\installer.bmp",
                       ">浅葱の記憶",
                       "?software\\Hoshiyomi\\AsagiNoKioku",
                       ":" + menu,

@@ -80,7 +80,7 @@ TEST_F(LogOnAFullDriveUnderWine, AReinstallAfterTheLogRanOutOfRoomUninstallsToNo
   OpenMainDialog();
   ASSERT_EQ(Buttons(), "100");
   Install(L"E:\\", Exists(kFolder));
-  EXPECT_EQ(EntriesOf("E:\\AsagiNoKioku\\*"), 62);  // the game's files and the log
+  EXPECT_EQ(EntriesOf("E:\\AsagiNoKioku\\*"), 63);  // the game's files, the log and the uninstaller's folder
   UninstallDone();
   EXPECT_EQ(EntriesOf("E:\\*"), 0) << "the drive holds what the installation made";
 }

@@ -137,10 +137,13 @@ TEST_F(OneInstallation, BothDialogsTakeNoInputWhileItRunsAndPostedCommandsStartN
   std::vector<std::string> copied(log.begin(), std::find(log.begin(), log.end(), ">浅葱の記憶"));
   std::sort(copied.begin(), copied.end());
   const std::string folder = kFolder;
+  // With the uninstaller beside the game: this program and the control files.
   EXPECT_EQ(copied, (std::vector<std::string>{":C:\\Games\\", ":" + folder, ":" + folder + "movie\\",
-                                              folder + "asagi.exe", folder + "large.dat",
+                                              ":" + folder + "uninst\\", folder + "asagi.exe", folder + "large.dat",
                                               folder + "movie\\opening.dat", folder + "scenario.txt",
-                                              folder + "scene.txt", folder + "voice.dat"}));
+                                              folder + "scene.txt", folder + "uninst\\install.txt",
+                                              folder + "uninst\\installer.bmp", folder + "uninst\\installer.exe",
+                                              folder + "voice.dat"}));
   EXPECT_EQ(ReadFileBytes(large).size(), kLargeFileSize);
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 

@@ -288,6 +288,30 @@ int CheckWorld::CreateFolder(const char* path) {
   return 1;
 }
 
+// Through the world's own streams, so the copy lies on drive C: as any
+// written file. The installer's own program, which a disc being checked
+// need not hold yet, stands in as an empty file.
+int CheckWorld::CopyFileOver(const char* from, const char* to) {
+  FileStream* in = Open(from, kOpenRead);
+  if (!in && InstallerPath("installer.exe") != from) return 0;
+  FileStream* out = Open(to, kOpenWrite);
+  if (!out) {
+    if (in) Close(in);
+    return 0;
+  }
+  int copied = 1, n = 0;
+  static char buffer[65536];
+  while (in && (n = Read(in, buffer, sizeof buffer)) > 0)
+    if (Write(out, buffer, n) != n) {
+      copied = 0;
+      break;
+    }
+  if (n < 0) copied = 0;
+  Close(out);
+  if (in) Close(in);
+  return copied;
+}
+
 int CheckWorld::SetNormalAttributes(const char* path) {
   Where where;
   std::string key = KeyOf(path, &where);
@@ -435,7 +459,10 @@ int CheckWorld::SetValue(StoreKey key, const char* name, unsigned type, const vo
   if (!keys_.count(path)) return 0;
   std::string value((const char*)data, size);
   keys_[path][FoldedName(name)] = value;
-  if (type == kStoreText) plan_.record.emplace_back(name, std::string(value.c_str()));
+  // The installed-programs entry is not the record the plan lists.
+  static const std::string kEntries = FoldedName("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+  if (type == kStoreText && path.compare(0, kEntries.size(), kEntries) != 0)
+    plan_.record.emplace_back(name, std::string(value.c_str()));
   return 1;
 }
 

@@ -101,7 +101,7 @@ class CheckWorld : public FileSystem,
   void Close(FileStream* stream) override;
   int CreateFolder(const char* path) override;
   int SetNormalAttributes(const char* path) override;
-  int CopyFileOver(const char*, const char*) override { return 0; }
+  int CopyFileOver(const char* from, const char* to) override;
   int DeleteFile(const char*) override { return 0; }
   int RemoveFolder(const char*) override { return 0; }
   int FileLength(const char* path, long* length) override;

@@ -27,6 +27,12 @@ const char kMakerMenu[] = "C:\\Users\\u\\Start Menu\\Programs\\星詠み工房";
 const char kFolder[] = "C:\\Games\\AsagiNoKioku\\";
 const char kExe[] = "C:\\Games\\AsagiNoKioku\\asagi.exe";
 const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
+const char kUninstaller[] = "C:\\Games\\AsagiNoKioku\\uninst\\";
+const char kEntryKey[] = "software\\microsoft\\windows\\currentversion\\uninstall\\hoshiyomi_asaginokioku";
+// The record's four values, then the installed-programs entry's nine.
+const std::vector<std::string> kWrittenInOrder = {
+    "instdrv", "exepath", "instopt", "gamedir", "DisplayName", "UninstallString", "DisplayIcon", "Publisher",
+    "InstallLocation", "InstallDate", "EstimatedSize", "NoModify", "NoRepair"};
 
 std::string Fmt(const char* format, const std::string& text) {
   char out[2048];
@@ -73,6 +79,11 @@ struct InstallGameTest : InstallFixture {
       platform.files.AddFolder(f);
     platform.files.AddFile("D:\\setup\\game\\scenario.txt", "scenario");
     platform.files.AddFile("D:\\setup\\manual\\readme.txt", "readme");
+    // This program and the control file it read, for the uninstaller beside the game.
+    platform.system.modulePath = "C:\\WINDOWS\\temp\\installer.exe";
+    for (const char* f : {"C:\\WINDOWS", "C:\\WINDOWS\\temp"}) platform.files.AddFolder(f);
+    platform.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", "MZ installer");
+    platform.files.AddFile("install.txt", "caption \"浅葱の記憶\"");
     SetShortcuts("");
     WriteRecordValue(kPrograms, kShellFolders, "Programs");
     store.written.clear();
@@ -112,6 +123,9 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
       "C:\\Games\\AsagiNoKioku\\scenario.txt",
       ":C:\\Games\\AsagiNoKioku\\manual\\",
       "C:\\Games\\AsagiNoKioku\\manual\\readme.txt",
+      std::string(":") + kUninstaller,
+      std::string(kUninstaller) + "installer.exe",
+      std::string(kUninstaller) + "install.txt",
       ">浅葱の記憶",
       "?software\\Hoshiyomi\\AsagiNoKioku",
       std::string(":") + kGameMenu,
@@ -129,13 +143,37 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   EXPECT_EQ(links.made[1].target, "C:\\Games\\AsagiNoKioku\\\\manual\\readme.txt");
   for (const auto& m : links.made) EXPECT_EQ(m.workingFolder, kFolder);
 
-  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
+  EXPECT_EQ(store.written, kWrittenInOrder);
   EXPECT_EQ(store.logAtFirstWrite, platform.files.FileBytes(InstallLogPath)) << "the record comes after the log";
   EXPECT_EQ(Record("instdrv"), "D:\\");
   EXPECT_EQ(Record("exepath"), kExe);
   EXPECT_EQ(Record("instopt"), "0");
   EXPECT_EQ(Record("gamedir"), kFolder);
   EXPECT_TRUE(platform.ui.shown.size() == 1u && platform.ui.shown[0].title == kTitleCreateFolderConfirm);
+
+  // The uninstaller beside the game, and the entry that starts it.
+  EXPECT_EQ(platform.files.FileBytes(std::string(kUninstaller) + "installer.exe"), "MZ installer");
+  EXPECT_EQ(platform.files.FileBytes(std::string(kUninstaller) + "install.txt"), "");
+  auto& entry = store.keys[kEntryKey].values;
+  EXPECT_EQ(entry["uninstallstring"].bytes,
+            std::string("\"") + kUninstaller + "installer.exe\" /uninstall" + std::string(1, '\0'));
+  EXPECT_EQ(entry["displayicon"].bytes, std::string(kExe) + ",0" + std::string(1, '\0'));
+  EXPECT_EQ(entry["installlocation"].bytes, std::string(kFolder) + std::string(1, '\0'));
+  EXPECT_EQ(entry["displayname"].bytes, std::string("浅葱の記憶") + std::string(1, '\0'));
+  EXPECT_EQ(entry["publisher"].bytes, std::string("星詠み工房") + std::string(1, '\0'));
+  EXPECT_EQ(entry["installdate"].bytes, std::string("20270102") + std::string(1, '\0'));
+  // scenario.txt, readme.txt and the uninstaller: 8 + 6 + 12 bytes, one KiB begun.
+  EXPECT_EQ(entry["estimatedsize"].bytes, std::string("\x01\0\0\0", 4));
+}
+
+TEST_F(InstallGameTest, AnUninstallerThatCannotBeCopiedIsToldAndLeavesNoEntry) {
+  platform.files.Remove("C:\\WINDOWS\\temp\\installer.exe");
+  EXPECT_EQ(InstallGame(), 1);
+  ASSERT_EQ(platform.ui.shown.size(), 2u);
+  EXPECT_EQ(platform.ui.shown[1].text, Fmt(kMsgUninstallerCannotCopy, std::string(kUninstaller) + "installer.exe"));
+  EXPECT_EQ(Record("gamedir"), kFolder);
+  EXPECT_FALSE(store.HasKey(kEntryKey));
+  EXPECT_EQ(Completion().size(), 5u);
 }
 
 TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
@@ -205,7 +243,7 @@ TEST_F(InstallGameTest, WithoutAProgramsFolderTheInstallationHasNoStartMenuEntri
   EXPECT_EQ(Completion(), (Lines{">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"}));
   EXPECT_TRUE(links.made.empty());
   EXPECT_FALSE(platform.files.HasFolder(kMakerMenu));
-  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
+  EXPECT_EQ(store.written, kWrittenInOrder);
   EXPECT_EQ(Record("exepath"), kExe);
 }
 
@@ -293,10 +331,12 @@ namespace {
 TEST_F(InstallGameTest, ARecordThatCannotBeWrittenIsToldAndTheInstallationStands) {
   store.failSetValue = true;
   EXPECT_EQ(InstallGame(), 1);
-  EXPECT_EQ(store.written, (Lines{"instdrv", "exepath", "instopt", "gamedir"}));
-  ASSERT_EQ(platform.ui.shown.size(), 2u);
+  EXPECT_EQ(store.written, kWrittenInOrder);
+  ASSERT_EQ(platform.ui.shown.size(), 3u);
   EXPECT_EQ(platform.ui.shown[1].text, "インストール情報をレジストリに書き込めません。");
   EXPECT_EQ(platform.ui.shown[1].title, kTitleInstallError);
+  EXPECT_EQ(platform.ui.shown[2].text, "プログラムの一覧に登録できません。アンインストールはディスクから行ってください。");
+  EXPECT_EQ(platform.ui.shown[2].title, kTitleInstallError);
   EXPECT_EQ(Completion().size(), 5u);
 }
 

@@ -150,6 +150,77 @@ TEST_F(OptionsDialogTest, TheDefaultDestinationIsProgramFilesOnTheWindowsDrive) 
   }
 }
 
+// Where rights may refuse a folder (Windows 2000 and later), the default
+// is Program Files only when this process can create a folder there.
+TEST_F(OptionsDialogTest, TheDefaultDestinationIsTheUsersProgramsFolderWhereProgramFilesIsNotWritable) {
+  const char* user = "C:\\Users\\u\\AppData\\Local\\Programs\\";
+  const struct {
+    const char* what;
+    bool rights;
+    bool programFilesWritable;
+    bool programFilesExists;
+    const char* userFolder;
+    const char* destination;
+  } cases[] = {
+      {"writable", true, true, true, user, "C:\\Program Files\\Hoshiyomi\\"},
+      {"not writable", true, false, true, user, "C:\\Users\\u\\AppData\\Local\\Programs\\Hoshiyomi\\"},
+      {"missing, the drive writable", true, true, false, user, "C:\\Program Files\\Hoshiyomi\\"},
+      {"not writable, no user folder", true, false, true, "", "C:\\Program Files\\Hoshiyomi\\"},
+      {"a system without rights", false, false, true, user, "C:\\Program Files\\Hoshiyomi\\"},
+  };
+  for (const auto& c : cases) {
+    platform.files = FakeFileSystem();
+    SetUp();
+    platform.files.AddFolder("C:\\WINDOWS");
+    if (c.programFilesExists) platform.files.AddFolder("C:\\Program Files");
+    if (!c.programFilesWritable) platform.files.unwritable.insert(FakeFileSystem::Key("C:\\Program Files"));
+    platform.system.rightsMayRefuse = c.rights;
+    platform.system.userProgramsFolder = c.userFolder;
+    auto folders = platform.files.folders;
+    FakeOptionsDialogView view = Open();
+    EXPECT_EQ(view.items[IDC_DESTINATION], c.destination) << c.what;
+    EXPECT_EQ(platform.files.folders, folders) << c.what << ": the probe is removed";
+  }
+}
+
+// A picked folder this process cannot write is refused before any
+// question, with nothing made, and the dialog stays.
+TEST_F(OptionsDialogTest, StartRefusesAFolderThisProcessCannotWrite) {
+  const struct {
+    const char* what;
+    const char* destination;
+    const char* named;  // the folder in the box; 0: no refusal
+  } cases[] = {
+      {"an existing unwritable folder", "C:\\Locked\\", "C:\\Locked\\"},
+      {"a missing folder below it", "C:\\Locked\\Games\\", "C:\\Locked\\"},
+      {"a writable folder", "C:\\Games\\", 0},
+  };
+  for (const auto& c : cases) {
+    platform.files = FakeFileSystem();
+    platform.ui.shown.clear();
+    SetUp();
+    platform.system.rightsMayRefuse = true;
+    for (const char* f : {"C:\\Locked", "C:\\Games"}) platform.files.AddFolder(f);
+    platform.files.unwritable.insert(FakeFileSystem::Key("C:\\Locked"));
+    FakeOptionsDialogView view = Open();
+    view.items[IDC_DESTINATION] = c.destination;
+    platform.ui.answers = {kIdNo};
+    auto files = platform.files.files;
+    auto folders = platform.files.folders;
+    StartInstallation(view);
+    ASSERT_EQ(platform.ui.shown.size(), 1u) << c.what;
+    if (c.named) {
+      EXPECT_EQ(Boxes(platform.ui.shown), (Lines{Box(kTitleInstallError, Fmt(kMsgFolderNotWritable, c.named))}))
+          << c.what;
+    } else {
+      EXPECT_EQ(platform.ui.shown[0].title, kTitleCreateFolderConfirm) << c.what;
+    }
+    EXPECT_EQ(platform.files.files, files) << c.what;
+    EXPECT_EQ(platform.files.folders, folders) << c.what;
+    EXPECT_EQ(view.ended, -1) << c.what;
+  }
+}
+
 TEST_F(OptionsDialogTest, TheNotesShowTheCommentFileAsStored) {
   std::string big(50010, 'x');
   big[49999] = 'y';

@@ -257,6 +257,7 @@ int FakeFileSystem::CreateFolder(const char* path) {
   if (failCreateFolder || folders.count(k) || files.count(k)) return 0;
   size_t slash = LastSeparator(k);
   if (slash != std::string::npos && slash > 2 && !folders.count(k.substr(0, slash))) return 0;
+  if (slash != std::string::npos && unwritable.count(k.substr(0, slash))) return 0;
   Change();
   AddFolder(path);
   return 1;

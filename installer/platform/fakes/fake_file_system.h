@@ -26,6 +26,7 @@ class FakeFileSystem : public FileSystem {
   long long diskSpace = -1;            // bytes that may still be written; -1: no limit
   bool deleteFreesSpace = false;       // a deleted file's bytes may be written again
   bool failCreateFolder = false;
+  std::set<std::string> unwritable;    // folded folders whose rights let no folder be created in them
   std::set<std::string> heldOpen;      // another process has it open: CopyFileOver onto it fails
 
   int openStreams() const { return open_; }

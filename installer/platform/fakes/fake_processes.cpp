@@ -19,8 +19,18 @@ void FakeProcesses::Pause(int) {
   if (onPause) onPause(this);
 }
 
+int FakeProcesses::GetCurrentFolder(char* out, int size) { return CopyOut(currentFolder, out, size); }
+int FakeProcesses::GetUserTempFolder(char* out, int size) { return CopyOut(userTempFolder, out, size); }
+int FakeProcesses::GetUserProgramsFolder(char* out, int size) { return CopyOut(userProgramsFolder, out, size); }
+void FakeProcesses::GetToday(char* out) { memcpy(out, today.c_str(), 9); }
+int FakeProcesses::StartProgramElevated(const char* program, const char* folder, void** process) {
+  startedElevated.push_back(std::string(program) + "|" + (folder ? folder : ""));
+  *process = (void*)(200 + startedElevated.size());
+  return 1;
+}
+
 int FakeProcesses::StartProgram(const ProgramStart& s, StartedProgram* result) {
-  if (startFails) return 0;
+  if (startFails || needsElevation) return 0;
   FakeStartedProgram p;
   p.application = s.application ? s.application : "";
   p.hasCommandLine = s.commandLine != 0;

@@ -51,6 +51,24 @@ class FakeProcesses : public Processes {
   void* CreateNamedMutex(const char* name, int* existed) override;
   void ReleaseNamedMutex(void* mutex) override;
 
+  bool windows2000OrLater = true;
+  unsigned processId = 1234;
+  std::string userTempFolder;      // "" when the system has none
+  std::string userProgramsFolder;  // "" when the system has none
+  std::string today = "20270102";
+  bool needsElevation = false;  // StartProgram fails as for a program that asks for rights
+  std::vector<std::string> startedElevated;  // "program|folder"
+  int IsWindows2000OrLater() override { return windows2000OrLater; }
+  bool rightsMayRefuse = false;  // Windows 2000 or later where a folder's rights matter
+  int RightsMayRefuse() override { return rightsMayRefuse; }
+  unsigned ProcessId() override { return processId; }
+  int GetCurrentFolder(char* out, int size) override;
+  int GetUserTempFolder(char* out, int size) override;
+  int GetUserProgramsFolder(char* out, int size) override;
+  void GetToday(char* out) override;
+  int StartNeedsElevation() override { return needsElevation; }
+  int StartProgramElevated(const char* program, const char* folder, void** process) override;
+
  private:
   std::vector<std::string> mutexNames_;
 };

@@ -21,7 +21,11 @@ std::string FakeStore::Fold(const std::string& name) {
   return folded;
 }
 
+const char FakeStore::kLocalMachine[] = "<hkey_local_machine>";
+
 FakeStore::FakeStore() {
+  keys[kLocalMachine];
+  keys[std::string(kLocalMachine) + "\\software"];
   keys[""];
   keys["software"];
 }
@@ -38,6 +42,8 @@ bool FakeStore::HasKey(const std::string& path) const {
 int FakeStore::Resolve(StoreKey key, const char* path, std::string* full) const {
   if (key == kStoreCurrentUser) {
     full->clear();
+  } else if (key == kStoreLocalMachine) {
+    *full = kLocalMachine;
   } else {
     Handle* h = (Handle*)key;
     if (!handles_.count(h)) return 0;
@@ -149,7 +155,7 @@ int FakeStore::DeleteKey(StoreKey key, const char* path) {
 }
 
 void FakeStore::CloseKey(StoreKey key) {
-  if (key == kStoreCurrentUser) return;  // the predefined root may be closed freely
+  if (key == kStoreCurrentUser || key == kStoreLocalMachine) return;  // the predefined roots may be closed freely
   Handle* h = (Handle*)key;
   if (!handles_.erase(h)) {
     ++badCloses_;

@@ -21,7 +21,9 @@ struct FakeStoreKeyData {
 
 class FakeStore : public Store {
  public:
-  FakeStore();  // holds an empty "Software" key, as every user's part does
+  FakeStore();  // holds an empty "Software" key, as every user's part does, and the machine's
+  // The folded full path under which the machine's root key (kStoreLocalMachine) lies.
+  static const char kLocalMachine[];
   ~FakeStore();
 
   // Faults to inject.

@@ -11,6 +11,7 @@
 #include "installer_state.h"
 #include "main_dialog_logic.h"
 #include "messages.h"
+#include "programs_entry.h"
 
 namespace {
 
@@ -349,6 +350,8 @@ TEST_F(MainDialogTest, UninstallAsksThenRemovesOrFallsBackToTheRecord) {
       ASSERT_TRUE(WriteRecordValue("C:\\Nowhere\\", RecordKeyPath, "gamedir"));
     }
     ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", RecordKeyPath, "exepath"));
+    ProgramsEntry entry = {"Cap", "\"C:\\G\\uninst\\installer.exe\" /uninstall", "", "", "C:\\G\\", "20270102", 1};
+    ASSERT_TRUE(WriteProgramsEntry(entry));
     // A failed uninstall shows the log reader's own box before the question.
     p.ui.answers = {c.firstAnswer, kIdOk, c.secondAnswer};
 
@@ -362,10 +365,97 @@ TEST_F(MainDialogTest, UninstallAsksThenRemovesOrFallsBackToTheRecord) {
     EXPECT_EQ(v.buttonStates, c.buttonStates) << c.name;
     char value[260];
     EXPECT_EQ(ReadRecordValue(value, RecordKeyPath, "exepath", sizeof value) == 1, c.recordLeft) << c.name;
+    // The installed-programs entry goes and stays with the record.
+    EXPECT_EQ(p.store.HasKey("software\\microsoft\\windows\\currentversion\\uninstall\\brand_game"), c.recordLeft)
+        << c.name;
     if (c.name == std::string("success")) {
       EXPECT_FALSE(p.files.HasFile("C:\\G\\data.txt"));
       EXPECT_EQ(p.ui.shown.back().text, "アンインストールしました。");
     }
+  }
+}
+
+TEST_F(MainDialogTest, ASetUpThatAsksForRightsIsStartedWithConsentAndWaitedFor) {
+  platform.files.AddFile("D:\\DirectX\\dxsetup.exe", "MZ");
+  platform.system.needsElevation = true;
+  platform.ui.answers = {kIdYes};
+  InstallButton(view, kDialog, InstallStub);
+  EXPECT_TRUE(platform.system.started.empty());
+  EXPECT_EQ(platform.system.startedElevated, (std::vector<std::string>{"D:\\DirectX\\dxsetup.exe|D:\\DirectX\\"}));
+  ASSERT_EQ(platform.system.waitedFor.size(), 1u);
+  EXPECT_EQ(platform.system.closed, platform.system.waitedFor);
+  EXPECT_EQ(view.buttonStates, 1);
+}
+
+// The uninstaller beside the game, relaunched by the installed-programs
+// list: only the installation it lies in, as this user recorded it.
+TEST_F(MainDialogTest, TheListsUninstallerRemovesOnlyItsOwnInstallation) {
+  const struct {
+    const char* what;
+    const char* recorded;  // gamedir; 0: none
+    bool uninstalls;
+  } cases[] = {
+      {"its own installation", "C:\\G\\", true},
+      {"the same folder in other letters", "c:\\g\\", true},
+      {"another folder (another user's record)", "C:\\Other\\", false},
+      {"no record for this user", 0, false},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    p.system.modulePath = "C:\\Users\\u\\Temp\\installer.exe";
+    p.files.AddFile("install.txt", "caption \"Cap\"\r\nmaker \"M\"\r\ntitle \"Game\"\r\nbland \"Brand\"\r\n");
+    p.files.AddFolder("C:\\G");
+    p.files.AddFolder("C:\\G\\uninst");
+    p.files.AddFile("C:\\G\\uninst\\installer.exe", "MZ");
+    p.files.AddFile("C:\\G\\instlog.txt", ":C:\\G\\uninst\\\r\nC:\\G\\uninst\\installer.exe\r\n");
+    if (c.recorded) {
+      ASSERT_TRUE(WriteRecordValue(c.recorded, "software\\Brand\\Game", "gamedir"));
+      ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", "software\\Brand\\Game", "exepath"));
+    }
+    strcpy(SourcePath, "C:\\G\\uninst\\installer.exe");
+    p.ui.answers = {kIdYes, kIdOk};
+    RunListUninstaller();
+    ASSERT_FALSE(p.ui.shown.empty()) << c.what;
+    for (const ShownMessage& m : p.ui.shown) EXPECT_EQ(m.owner, nullptr) << c.what;
+    if (c.uninstalls) {
+      EXPECT_EQ(p.ui.shown[0].text, "Capをアンインストールします。よろしいですか？") << c.what;
+      EXPECT_EQ(p.ui.shown.back().text, "アンインストールしました。") << c.what;
+      EXPECT_EQ(p.system.currentFolder, "C:\\Users\\u\\Temp\\") << c.what << ": out of the folder it removes";
+      EXPECT_FALSE(p.files.HasFolder("C:\\G\\uninst")) << c.what;
+    } else {
+      ASSERT_EQ(p.ui.shown.size(), 1u) << c.what;
+      EXPECT_EQ(p.ui.shown[0].text,
+                "\"C:\\G\\\"のインストールは、このユーザーのインストール情報にありません。何も削除していません。"
+                "インストールしたユーザーで実行してください。")
+          << c.what;
+      EXPECT_TRUE(p.files.HasFile("C:\\G\\uninst\\installer.exe")) << c.what;
+      EXPECT_TRUE(p.files.HasFile("C:\\G\\instlog.txt")) << c.what;
+    }
+  }
+}
+
+// A current folder inside the installation (the uninstaller beside the game
+// started by hand) would keep its folder from being removed.
+TEST_F(MainDialogTest, TheUninstallLeavesACurrentFolderInsideTheInstallation) {
+  const struct {
+    const char* current;
+    const char* after;
+  } cases[] = {
+      {"C:\\G\\uninst", "C:\\WINDOWS\\temp\\"},
+      {"c:\\g\\", "C:\\WINDOWS\\temp\\"},
+      {"D:\\", "D:\\"},        // the disc's: unchanged
+      {"C:\\Games", "C:\\Games"},  // shares only the front of the name
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    p.system.modulePath = "C:\\WINDOWS\\temp\\installer.exe";
+    p.system.currentFolder = c.current;
+    p.files.AddFolder("C:\\G");
+    p.files.AddFile("C:\\G\\instlog.txt", "");
+    ASSERT_TRUE(WriteRecordValue("C:\\G\\", RecordKeyPath, "gamedir"));
+    p.ui.answers = {kIdYes, kIdOk};
+    EXPECT_EQ(UninstallRoad(kDialog), 1) << c.current;
+    EXPECT_EQ(p.system.currentFolder, c.after) << c.current;
   }
 }
 

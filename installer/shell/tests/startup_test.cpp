@@ -238,4 +238,76 @@ TEST_F(StartupTest, GuardReleasesItsMutexWhenDestroyed) {
   InstanceGuard unused;  // never taken: nothing to release
 }
 
+// Where no copy can be created in the Windows temp folder (Vista and later
+// unelevated), the user's own temp folder; a file lying there keeps the
+// rules of a foreign copy.
+TEST_F(StartupTest, ACopyThatCannotBeCreatedInTheWindowsTempFolderGoesToTheUsersOwn) {
+  const struct {
+    const char* what;
+    const char* lyingThere;  // at the Windows temp folder's copy path; 0: nothing
+    const char* userTemp;    // "": none
+    const char* started;     // 0: refused
+  } cases[] = {
+      {"the user's temp folder", 0, "C:\\Users\\u\\Temp\\", "C:\\Users\\u\\Temp\\installer.exe"},
+      {"no user temp folder", 0, "", 0},
+      {"another user's file there: refused as before", "MZ another user's", "C:\\Users\\u\\Temp\\", 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    p.system.modulePath = "D:\\setup\\installer.exe";
+    for (const char* f : {"C:\\WINDOWS", "C:\\WINDOWS\\temp", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Temp", "D:\\setup"})
+      p.files.AddFolder(f);
+    p.files.AddFile("D:\\setup\\installer.exe", "MZ disc");
+    if (c.lyingThere) p.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", c.lyingThere);
+    p.files.heldOpen.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\installer.exe"));
+    p.system.userTempFolder = c.userTemp;
+    bool ended = p.Ends([&] { RunInstaller("", &guard, OpenDialogStub); });
+    EXPECT_EQ(ended, c.started != 0) << c.what;
+    EXPECT_EQ(p.files.HasFile("C:\\WINDOWS\\temp\\installer.exe"), c.lyingThere != 0) << c.what;
+    if (c.started) {
+      ASSERT_EQ(p.system.started.size(), 1u) << c.what;
+      EXPECT_EQ(p.system.started[0].application, c.started) << c.what;
+      EXPECT_EQ(p.files.FileBytes(c.started), "MZ disc") << c.what;
+    } else {
+      EXPECT_TRUE(p.system.started.empty()) << c.what;
+      EXPECT_EQ(p.ui.shown.size(), c.lyingThere ? 1u : 0u) << c.what;
+    }
+  }
+}
+
+// The installed-programs list starts the uninstaller beside the game with
+// "/uninstall": it relaunches as from the disc, in its own folder, and the
+// copy runs the uninstaller, not the main dialog.
+int g_uninstallerRan;
+int UninstallerStub() {
+  ++g_uninstallerRan;
+  return 0;
+}
+
+TEST_F(StartupTest, TheUninstallArgumentRelaunchesAndTheCopyRunsTheUninstaller) {
+  platform.system.modulePath = "C:\\G\\uninst\\installer.exe";
+  platform.files.AddFolder("C:\\G");
+  platform.files.AddFolder("C:\\G\\uninst");
+  platform.files.AddFile("C:\\G\\uninst\\installer.exe", "MZ kept");
+  ASSERT_TRUE(platform.Ends([&] { RunInstaller("/uninstall", &guard, OpenDialogStub, UninstallerStub); }));
+  ASSERT_EQ(platform.system.started.size(), 1u);
+  const FakeStartedProgram& p = platform.system.started[0];
+  EXPECT_EQ(p.commandLine, "\"C:\\WINDOWS\\temp\\installer.exe\" /uninstall C:\\G\\uninst\\installer.exe");
+  EXPECT_EQ(p.currentFolder, "C:\\G\\uninst\\");
+
+  g_uninstallerRan = 0;
+  EXPECT_EQ(RunInstaller(ArgumentFromCommandLine(p.commandLine.c_str()), &guard, OpenDialogStub, UninstallerStub), 0);
+  EXPECT_EQ(g_uninstallerRan, 1);
+  EXPECT_EQ(g_dialogOpened, 0);
+  EXPECT_STREQ(SourcePath, "C:\\G\\uninst\\installer.exe");
+  EXPECT_EQ(platform.system.mutexes.count("dexoinstmutex"), 1u);
+
+  // Without the uninstaller (the old behaviour) any argument is a SourcePath.
+  InstanceGuard other;
+  platform.system.mutexes.clear();
+  EXPECT_EQ(RunInstaller("/uninstall", &other, OpenDialogStub), 0);
+  EXPECT_EQ(g_dialogOpened, 1);
+  EXPECT_STREQ(SourcePath, "/uninstall");
+}
+
 }  // namespace

@@ -143,7 +143,8 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   // The folders Start made come first, deepest first.
   EXPECT_EQ(plan.log, (std::vector<std::string>{
                      ":" + game, ":C:\\Program Files\\Hoshiyomi\\", game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
-                     game + "movie\\opening.dat", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
+                     game + "movie\\opening.dat", ":" + game + "uninst\\", game + "uninst\\installer.exe",
+                     game + "uninst\\install.txt", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
                      ":" + menu + "\\浅葱の記憶", ":" + menu, menu + "\\浅葱の記憶\\AsagiNoKioku.lnk",
                      menu + "\\浅葱の記憶\\シナリオを読む.lnk"}));
   ASSERT_EQ(plan.prompts.size(), 1u);

@@ -1,0 +1,144 @@
+// The installed-programs entry: its key name, the old lists' 63-byte name,
+// and where and what it writes.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "fake_platform.h"
+#include "install_settings.h"
+#include "programs_entry.h"
+
+namespace {
+
+TEST(ProgramsEntryKeyName, PlainWhenItFitsElseKeptBytesAndAHash) {
+  const std::string long40(40, 'a');
+  const struct {
+    const char* bland;
+    std::string title;
+    const char* name;  // 0: hashed (checked for its shape below)
+  } cases[] = {
+      {"Hoshiyomi", "AsagiNoKioku", "Hoshiyomi_AsagiNoKioku"},
+      {"Maker Ltd.", "Title-2_x", "Maker Ltd._Title-2_x"},
+      {"b", std::string(61, 't'), 0},  // 63 bytes, plain
+      {"b", std::string(62, 't'), 0},  // 64 bytes: hashed
+      {"星詠み", "Asagi", 0},          // double-byte: hashed
+      {"Hoshi\\yomi", "Asagi", 0},     // a backslash would make a subkey
+      {"Hoshiyomi", long40 + long40, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bland) + " / " + c.title);
+    char name[kEntryKeyNameSize];
+    memset(name, 'X', sizeof name);
+    ProgramsEntryKeyName(c.bland, c.title.c_str(), name);
+    std::string got = name;
+    EXPECT_LE(got.size(), 63u);
+    EXPECT_EQ(got.find('\\'), std::string::npos);
+    for (unsigned char ch : got) EXPECT_LT(ch, 0x80) << got;
+    std::string joined = std::string(c.bland) + "_" + c.title;
+    if (c.name) {
+      EXPECT_EQ(got, c.name);
+    } else if (joined.size() <= 63 && strchr(c.bland, '\\') == 0 && (unsigned char)c.bland[0] < 0x80) {
+      EXPECT_EQ(got, joined);
+    } else {
+      ASSERT_GE(got.size(), 9u);
+      EXPECT_EQ(got[got.size() - 9], '_');
+      EXPECT_EQ(got.find_first_not_of("0123456789ABCDEF", got.size() - 8), std::string::npos) << got;
+    }
+    // The same for every installation of the title.
+    char again[kEntryKeyNameSize];
+    ProgramsEntryKeyName(c.bland, c.title.c_str(), again);
+    EXPECT_EQ(got, again);
+  }
+  // Titles the kept bytes cannot tell apart stay apart.
+  char a[kEntryKeyNameSize], b[kEntryKeyNameSize];
+  ProgramsEntryKeyName("星詠み", "Asagi", a);
+  ProgramsEntryKeyName("月詠み", "Asagi", b);
+  EXPECT_STRNE(a, b);
+  EXPECT_EQ(std::string(a).substr(0, 7), "_Asagi_");
+}
+
+TEST(CutAtCharacterBoundary, NeverSplitsADoubleByteCharacter) {
+  const std::string kana = "あ";  // two bytes in Shift-JIS
+  const struct {
+    std::string text;
+    int limit;
+    size_t kept;
+  } cases[] = {
+      {std::string(63, 'a'), 63, 63},
+      {std::string(64, 'a'), 63, 63},
+      {std::string(62, 'a') + kana, 63, 62},  // the character would end at byte 64
+      {std::string(61, 'a') + kana + "b", 63, 63},
+      {"a" + kana + kana, 4, 3},
+      {"ソフト", 63, 6},  // trail bytes 0x5C and 0x67: whole characters all the same
+      {"", 63, 0},
+  };
+  for (const auto& c : cases) {
+    char text[300];
+    strcpy(text, c.text.c_str());
+    CutAtCharacterBoundary(text, c.limit);
+    EXPECT_EQ(strlen(text), c.kept) << c.text;
+    EXPECT_EQ(std::string(text), c.text.substr(0, c.kept));
+  }
+}
+
+struct ProgramsEntryTest : ::testing::Test {
+  FakePlatform platform;
+  const std::string kKey = "software\\microsoft\\windows\\currentversion\\uninstall\\hoshiyomi_asaginokioku";
+  void SetUp() override {
+    memset(&InstallSettings, 0, sizeof InstallSettings);
+    strcpy(InstallSettings.bland, "Hoshiyomi");
+    strcpy(InstallSettings.title, "AsagiNoKioku");
+  }
+  ProgramsEntry Entry(const char* name) {
+    return ProgramsEntry{name, "\"C:\\G\\uninst\\installer.exe\" /uninstall", "C:\\G\\asagi.exe,0", "星詠みソフト",
+                         "C:\\G\\", "20270102", 7};
+  }
+  std::string Text(const std::string& key, const char* name) {
+    auto& values = platform.store.keys[key].values;
+    auto it = values.find(FakeStore::Fold(name));
+    return it == values.end() ? "<none>" : it->second.bytes;
+  }
+};
+
+TEST_F(ProgramsEntryTest, TheUsersKeyFrom2000OnTheMachinesBeforeWithTheNameCut) {
+  const std::string caption = std::string(60, 'a') + "浅葱";  // 64 bytes
+  for (bool nt : {true, false}) {
+    SCOPED_TRACE(nt ? "Windows 2000 and later" : "Windows 98");
+    FakePlatform p;
+    p.system.windows2000OrLater = nt;
+    ASSERT_EQ(WriteProgramsEntry(Entry(caption.c_str())), 1);
+    std::string key = (nt ? "" : std::string(FakeStore::kLocalMachine) + "\\") + kKey;
+    ASSERT_TRUE(p.store.keys.count(key));
+    auto& values = p.store.keys[key].values;
+    EXPECT_EQ(values.size(), 9u);
+    EXPECT_EQ(values["displayname"].bytes, (nt ? caption : std::string(60, 'a') + "浅") + std::string(1, '\0'));
+    EXPECT_EQ(values["uninstallstring"].bytes, std::string("\"C:\\G\\uninst\\installer.exe\" /uninstall") + '\0');
+    EXPECT_EQ(values["displayicon"].bytes, std::string("C:\\G\\asagi.exe,0") + '\0');
+    EXPECT_EQ(values["publisher"].bytes, std::string("星詠みソフト") + '\0');
+    EXPECT_EQ(values["installlocation"].bytes, std::string("C:\\G\\") + '\0');
+    EXPECT_EQ(values["installdate"].bytes, std::string("20270102") + '\0');
+    for (const char* number : {"estimatedsize", "nomodify", "norepair"}) EXPECT_EQ(values[number].type, 4u);
+    EXPECT_EQ(values["estimatedsize"].bytes, std::string("\x07\0\0\0", 4));
+    EXPECT_EQ(values["nomodify"].bytes, std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(values["norepair"].bytes, std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(p.store.openKeys(), 0);
+
+    EXPECT_EQ(DeleteProgramsEntry(), 1);
+    EXPECT_FALSE(p.store.keys.count(key));
+    EXPECT_EQ(DeleteProgramsEntry(), 1);  // none: nothing to do
+    EXPECT_EQ(p.store.openKeys(), 0);
+  }
+}
+
+TEST_F(ProgramsEntryTest, AValueThatCannotBeWrittenIsAFailure) {
+  platform.store.failSetValue = true;
+  EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 0);
+  platform.store.failSetValue = false;
+  platform.store.refused.insert("software\\microsoft\\windows\\currentversion\\uninstall");
+  EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 0);
+  EXPECT_EQ(platform.store.openKeys(), 0);
+}
+
+}  // namespace
