@@ -8,6 +8,7 @@
 #include "file_system.h"
 #include "install_log.h"
 #include "installer_state.h"
+#include "link_free_path.h"
 #include "report_fatal.h"
 
 namespace {
@@ -40,37 +41,16 @@ int IsFileLine(const char* line) {
   return line[0] != kLogFolderMark && line[0] != kLogCaptionMark && line[0] != kLogRecordMark;
 }
 
-// Length of the path up to its last separator (stepping over double-byte
-// characters); 0 when it has none.
-int ParentLength(const char* path) {
-  int parent = 0;
-  for (int i = 0; path[i] != 0; i += CharacterLength(path + i))
-    if (path[i] == '\\') parent = i;
-  return parent;
-}
-
-// No folder between the installation folder and the file (for a file
-// elsewhere, such as a shortcut: its own folder) is a link: what lies below
-// one is not what the run wrote. The last folder found clean is kept, as
-// the lines of one folder follow each other.
-char CleanFolder[kPathSize];
-
-int IsReachedWithoutLink(const char* path) {
-  char* clean = CleanFolder;
+// Where the parts that must be no link start: below the installation
+// folder; for a file elsewhere (a shortcut), at its own folder.
+int LinkCheckRoot(const char* path) {
   int parent = ParentLength(path);
-  if ((int)strlen(clean) == parent && strncmp(clean, path, parent) == 0) return 1;
   int root = (int)strlen(InstallFolder) - 1;
-  if (parent < root || strncmp(path, InstallFolder, root) != 0) root = parent - 1;
-  char prefix[kPathSize];
-  for (int i = root + 1; i <= parent; i += CharacterLength(path + i)) {
-    if (path[i] != '\\') continue;
-    memcpy(prefix, path, i);
-    prefix[i] = 0;
-    if (Files().IsReparsePoint(prefix)) return 0;
-  }
-  memcpy(clean, path, parent);
-  clean[parent] = 0;
-  return 1;
+  if (parent >= root && strncmp(path, InstallFolder, root + 1) == 0) return root;
+  char folder[kPathSize];
+  memcpy(folder, path, parent);
+  folder[parent] = 0;
+  return ParentLength(folder);
 }
 
 // The files the run's lines name, not the earlier installation's: those
@@ -80,7 +60,7 @@ void DeleteFilesOfRun(int earlier) {
   const char** kept = (const char**)malloc(sizeof(const char*) * (earlier > 0 ? earlier : 1));
   int keptCount = 0;
   if (!kept) return;  // the files stay, logged, for the uninstall of a later installation
-  CleanFolder[0] = 0;
+  ForgetCleanFolder();
   for (int i = 0; i < earlier && i < count; ++i)
     if (IsFileLine(LogLineTable.line[i])) kept[keptCount++] = LogLineTable.line[i];
   // Sorted once: a run of many files against a long earlier log stays linear-logarithmic.
@@ -89,7 +69,7 @@ void DeleteFilesOfRun(int earlier) {
     const char* line = LogLineTable.line[i];
     if (!IsFileLine(line)) continue;
     if (bsearch(&line, kept, keptCount, sizeof *kept, CompareLines)) continue;
-    if (Files().TestPath(line) == kPathMissing || !IsReachedWithoutLink(line)) continue;
+    if (Files().TestPath(line) == kPathMissing || !IsReachedWithoutLink(line, LinkCheckRoot(line))) continue;
     Files().SetNormalAttributes(line);
     Files().DeleteFile(line);
   }

@@ -4,12 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "code_page.h"
 #include "file_system.h"
 #include "install_log.h"
 #include "install_record.h"
 #include "install_settings.h"
 #include "installer_state.h"
+#include "link_free_path.h"
 #include "log_line_check.h"
 #include "messages.h"
 #include "text_file.h"
@@ -108,39 +108,6 @@ static int ClassifyLines() {
       return 0;
     }
   }
-  return 1;
-}
-
-// Length of the folder that holds path: up to its last separator, trail
-// bytes stepped over.
-static int ParentLength(const char* path) {
-  int parent = 0;
-  for (int i = 0; path[i] != 0; i += CharacterLength(path + i))
-    if (path[i] == '\\' && path[i + 1] != 0) parent = i;
-  return parent;
-}
-
-// The last folder found reached without a link in this uninstall, as the
-// lines of one folder follow each other.
-static char CleanFolder[kPathSize];
-
-// No folder between root (a prefix of path ending before a separator or in
-// one) and the last part of path is a reparse point: what lies below one is
-// elsewhere and not the installation's.
-static int IsReachedWithoutLink(const char* path, int rootLength) {
-  char* clean = CleanFolder;
-  int parent = ParentLength(path);
-  if (parent <= rootLength) return 1;
-  if ((int)strlen(clean) == parent && strncmp(clean, path, parent) == 0) return 1;
-  char prefix[kPathSize];
-  for (int i = rootLength; i <= parent; i += CharacterLength(path + i)) {
-    if (i != parent && !(path[i] == '\\' && i > rootLength)) continue;
-    memcpy(prefix, path, i);
-    prefix[i] = 0;
-    if (Files().IsReparsePoint(prefix)) return 0;
-  }
-  memcpy(clean, path, parent);
-  clean[parent] = 0;
   return 1;
 }
 
@@ -275,7 +242,7 @@ int UninstallGame() {
     return 0;
   }
   if (!ReadInstallLog(InstallLogPath)) return 0;
-  CleanFolder[0] = 0;  // a folder may have become a link since the last uninstall
+  ForgetCleanFolder();
   free(LineKinds);     // the table of an uninstall broken off midway
   LineKinds = (unsigned char*)malloc(LogLineTable.count + 1);
   if (!LineKinds || !ClassifyLines()) {

@@ -106,7 +106,9 @@ TEST_F(BrokenOffUnderWine, ARefusedDiscLeavesNothing) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFileBytes("D:\\install.txt", std::string("caption \"") + c.caption + "\"\r\nmaker \"" + c.maker +
                                                       "\"\r\n" + kInstallTxt));
-    if (c.planted) ASSERT_TRUE(WriteFileBytes(c.planted, "planted"));
+    if (c.planted) {
+      ASSERT_TRUE(WriteFileBytes(c.planted, "planted"));
+    }
     const std::wstring caption = Wide(c.caption);
     OpenMainDialog(caption);
     StartInstall(L"C:\\Games\\", kMinimalOption, caption);

@@ -229,7 +229,9 @@ TEST_F(UninstallBoundsUnderWine, AnUninstallKilledWhileItRewroteItsLog) {
       ASSERT_TRUE(WriteFileBytes(kLog, log.substr(0, 12)));
     } else {
       ASSERT_TRUE(WriteFileBytes(fresh, log.substr(0, 12)));
-      if (c == 2) ASSERT_TRUE(MoveFileA(kLog, old.c_str()));
+      if (c == 2) {
+        ASSERT_TRUE(MoveFileA(kLog, old.c_str()));
+      }
     }
     ConfirmUninstall();
     if (cases[c].finished) {

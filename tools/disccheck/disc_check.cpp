@@ -10,6 +10,7 @@
 
 #include "code_page.h"
 #include "dib_file.h"
+#include "disc_media.h"
 #include "file_list.h"
 #include "folder_copy.h"
 #include "format_path.h"
@@ -26,6 +27,7 @@
 #include "resources.h"
 #include "script_reader.h"
 #include "start_menu_names.h"
+#include "text_encoding.h"
 #include "text_file.h"
 #include "windows_names.h"
 
@@ -246,6 +248,10 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   void CheckInstalledTargets(OptionResult* result);
   void CheckTitlePicture();
   void CheckNotes();
+  void CheckInstallerProgram();
+  void CheckEncodings();
+  void CheckCapacity();
+  void CheckSizeWord(int at, const std::string& word);
 
   CheckRequest request_;
   CheckReport* report_;
@@ -270,6 +276,9 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   bool directXOffered_ = false;
   bool completing_ = false;
   bool dialogRan_ = false;
+  const char* readingKeyword_ = 0;  // the install.txt statement being read
+  std::string listedFolder_;        // the source folder listed last, and its subfolders
+  std::vector<std::string> listedSubfolders_;
 };
 
 void DiscCheck::Add(Severity severity, int offset, const std::string& message, const std::string& explanation) {
@@ -302,6 +311,17 @@ void DiscCheck::Fatal(const std::string& text, int offset) {
   if (!faultInText_ && FilledFrom(text, kMsgValueTooLong, &keyword))
     explanation = "The caption must fit an install-log line behind its marker: " +
                   TooLong(InstallSettings.caption, kLoggedTextLimit) + ".";
+  if (text == kMsgNoTitleOrBland && readingKeyword_)
+    explanation = std::string("install.txt has no ") + readingKeyword_ + " statement.";
+  if (text == kMsgSubfolders && !listedSubfolders_.empty()) {
+    std::string names;
+    for (size_t i = 0; i < listedSubfolders_.size(); ++i)
+      names += (i ? (i + 1 == listedSubfolders_.size() ? " and " : ", ") : "") + listedSubfolders_[i];
+    explanation = "The source folder " + listedFolder_ + " holds the subfolder" +
+                  (listedSubfolders_.size() > 1 ? "s " : " ") + names +
+                  ", and the installer copies none: a folder is copied flat, so each subfolder needs a copy "
+                  "statement of its own.";
+  }
   Add(kError, offset, message, explanation);
   if (endsWith_ && endsWith_->empty()) *endsWith_ = message;
 }
@@ -400,6 +420,10 @@ void DiscCheck::FolderListed(const std::string& path, const std::vector<HostEntr
                              const std::string& destination) {
   std::map<std::string, std::string> byFolded;
   std::string folder = Utf8(path), disc = Format(" (disc %d)", world_.disc() + 1);
+  listedFolder_ = folder;
+  listedSubfolders_.clear();
+  for (const HostEntry& e : entries)
+    if (e.folder) listedSubfolders_.push_back(ShownUtf8(e.host));
   for (const HostEntry& e : entries) {
     // Every file's destination, not only the first the copy stops at.
     std::string installed = destination + e.name;
@@ -409,12 +433,12 @@ void DiscCheck::FolderListed(const std::string& path, const std::vector<HostEntr
     }
     std::string fault = WindowsNameFault(e.name, e.inCodePage);
     if (!fault.empty())
-      Add(kError, statement_, "", "The name " + folder + e.host + disc + " cannot be held by Windows: " + fault + ".");
+      Add(kError, statement_, "", "The name " + folder + ShownUtf8(e.host) + disc + " cannot be held by Windows: " + fault + ".");
     auto twin = byFolded.emplace(FoldedName(e.name), e.host);
     if (!twin.second) caseTwinsAt_.insert(statement_);
     if (!twin.second)
       Add(kError, statement_, "",
-          "The names " + folder + twin.first->second + " and " + e.host + disc +
+          "The names " + folder + ShownUtf8(twin.first->second) + " and " + ShownUtf8(e.host) + disc +
               " differ only in case: Windows holds one of them only.");
   }
 }
@@ -442,15 +466,21 @@ void DiscCheck::CheckInstallTxt() {
   memset(&InstallSettings, 0, sizeof InstallSettings);
   if (Guard(LoadInstallTxt)) {
     for (const SettingStatement& statement : kSettingStatements) {
+      readingKeyword_ = statement.keyword;
       // A value cut off by its fatal end is not terminated: it is taken as empty.
       if (!Guard([&] { ReadSettingStatement(statement); })) statement.value[0] = 0;
     }
+    readingKeyword_ = 0;
   } else {
     ScriptBuffer[0] = 0;
   }
   // As the main dialog opens: the record key and the caption must fit their log lines.
   Guard(BuildRecordKeyPaths);
-  if (!RecordKeyPath[0]) snprintf(RecordKeyPath, sizeof RecordKeyPath, "software\\%s\\%s", InstallSettings.bland, InstallSettings.title);
+  // The key as the installer would build it, cut to its buffer: the check
+  // goes on with the paths it names.
+  if (!RecordKeyPath[0])
+    snprintf(RecordKeyPath, sizeof RecordKeyPath, "%s",
+             Format("software\\%s\\%s", InstallSettings.bland, InstallSettings.title).c_str());
   endsWith_ = 0;
 }
 
@@ -547,11 +577,15 @@ void DiscCheck::CheckInstalledTargets(OptionResult* result) {
   }
   // The size the option list shows against what the option copies.
   char optionName[kPathSize], size[kPathSize];
+  int sizeAt = header;
   if (Guard([&] {
         int at = header + ReadQuoted(FileListBuffer + header, optionName, kPathSize, kMsgFileListStringTooLong);
         at += ExpectComma(FileListBuffer + at);
+        at += SkipBlanks(FileListBuffer + at);
         ReadWord(FileListBuffer + at, size, kPathSize, kMsgFileListStringTooLong);
+        sizeAt = at;
       })) {
+    CheckSizeWord(sizeAt, size);
     long long declared = DecimalValue(size);
     if (declared * kMegabyte < result->copiedBytes)
       Add(kWarning, header, "",
@@ -594,6 +628,74 @@ void DiscCheck::CheckOption(int number) {
   result.plan = world_.plan();
   result.plan.log = world_.LogLines(InstallLogPath);
   report_->options.push_back(result);
+}
+
+// The option list shows the number the size word begins with; whatever
+// stands behind it (a unit, a fraction) is dropped without a word.
+void DiscCheck::CheckSizeWord(int at, const std::string& word) {
+  size_t digits = 0;
+  while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
+  if (digits > 0 && digits == word.size()) return;
+  Add(kWarning, at, "",
+      Format("The size word \"%s\" is not a whole number of megabytes in digits alone: the option list shows "
+             "\"%dMb\" from it.",
+             Utf8(word).c_str(), DecimalValue(word.c_str())));
+}
+
+void DiscCheck::CheckInstallerProgram() {
+  Enter("installer.exe", 0);
+  std::string host;
+  bool folder;
+  if (!world_.DiscPath("installer.exe", &host, &folder) || folder)
+    Add(kError, -1, "",
+        "There is no installer.exe beside the control files on disc 1: the disc has no installer to start.");
+}
+
+// Each disc against the media it goes on, counted as its image lays it out.
+void DiscCheck::CheckCapacity() {
+  if (request_.media.empty()) return;
+  Enter("", 0);
+  for (size_t i = 0; i < request_.discs.size(); ++i) {
+    long long used = DiscSpaceOfFolder(request_.discs[i]);
+    if (used < 0)
+      Add(kError, -1, "", Format("Disc %d cannot be read whole to measure it.", (int)i + 1));
+    else if (used > request_.capacity)
+      Add(kError, -1, "",
+          Format("Disc %d takes %lld bytes on its image, %lld more than the media holds (%s: %lld bytes): it does "
+                 "not fit.",
+                 (int)i + 1, used, used - request_.capacity, request_.media.c_str(), request_.capacity));
+    else
+      Add(kInfo, -1, "",
+          Format("Disc %d takes %lld bytes on its image, of the %lld the media holds (%s).", (int)i + 1, used,
+                 request_.capacity, request_.media.c_str()));
+  }
+}
+
+// Control files the installer reads byte for byte as code page 932.
+void DiscCheck::CheckEncodings() {
+  std::vector<std::string> names = {"install.txt", "comment.txt"};
+  for (int n = 0; n < kFileListCount; ++n) names.push_back(Format("filelist%d.txt", n));
+  for (const std::string& name : names) {
+    std::string host;
+    bool folder;
+    if (!world_.DiscPath(name, &host, &folder) || folder) continue;
+    FILE* f = HostOpen(host);
+    if (!f) continue;
+    std::string text;
+    char chunk[65536];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    fclose(f);
+    EncodingFault fault;
+    if (!FindCp932Fault(text, &fault)) continue;
+    Enter(name, 0);
+    Diagnostic d{kError, name, fault.line, fault.column, "",
+                 name + " is not in Shift-JIS (code page 932): the bytes " + fault.bytes +
+                     " are no character of it" +
+                     (fault.looksLike.empty() ? "" : "; the file looks like " + fault.looksLike) +
+                     ". The installer reads every byte as Shift-JIS: save it in Shift-JIS."};
+    ++report_->errors;
+    report_->diagnostics.push_back(d);
+  }
 }
 
 void DiscCheck::CheckTitlePicture() {
@@ -650,6 +752,7 @@ void DiscCheck::Check() {
   world_.Install();
   UseOptionsDialog(this);
   snprintf(SourcePath, sizeof SourcePath, "%s", world_.InstallerPath("installer.exe").c_str());
+  CheckEncodings();
   CheckInstallTxt();
 
   // The options dialog as it opens: the list of options, each list's header.
@@ -670,8 +773,13 @@ void DiscCheck::Check() {
     }
   }
   for (int n = 0; n < count; ++n) CheckOption(n);
+  // The picture, the notes and the installer are on the first disc, which
+  // is in the drive when the installer starts.
+  world_.NewInstallation();
+  CheckInstallerProgram();
   CheckTitlePicture();
   CheckNotes();
+  CheckCapacity();
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ struct CheckRequest {
   std::vector<std::string> discs;  // host folders: the first disc's root, then the next discs'
   std::string installerFolder;     // relative to the first root, code page 932, ending in a backslash or ""
   std::string programs;            // the Start menu's Programs folder, code page 932
+  std::string media;               // what each disc must fit on ("cd650", ...); "" for no such check
+  long long capacity = 0;          // its bytes
 };
 
 void CheckDisc(const CheckRequest& request, CheckReport* report);

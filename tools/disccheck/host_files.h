@@ -27,6 +27,8 @@ std::string HostJoin(const std::string& folder, const std::string& name);
 bool Cp932FromUtf8(const std::string& utf8, std::string* cp932);
 bool Utf8FromCp932(const std::string& cp932, std::string* utf8);
 std::string Utf8(const std::string& cp932);
+// True when every byte sequence of text is a character of code page 932.
+bool IsCp932(const std::string& text);
 
 // A command-line argument as UTF-8 (Windows hands them in the ANSI code page).
 std::string ArgumentAsUtf8(const char* argument);

@@ -70,6 +70,11 @@ static bool Convert(const char* to, const char* from, const std::string& in, std
 bool Cp932FromUtf8(const std::string& utf8, std::string* cp932) { return Convert("CP932", "UTF-8", utf8, cp932); }
 bool Utf8FromCp932(const std::string& cp932, std::string* utf8) { return Convert("UTF-8", "CP932", cp932, utf8); }
 
+bool IsCp932(const std::string& text) {
+  std::string utf8;
+  return Convert("UTF-8", "CP932", text, &utf8);
+}
+
 std::string ArgumentAsUtf8(const char* argument) { return argument; }
 std::string ConsoleText(const std::string& utf8) { return utf8; }
 

@@ -58,6 +58,10 @@ bool Utf8FromCp932(const std::string& cp932, std::string* utf8) {
   return true;
 }
 
+bool IsCp932(const std::string& text) {
+  return text.empty() || MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(), 0, 0) != 0;
+}
+
 std::string ArgumentAsUtf8(const char* argument) {
   std::string utf8;
   Narrow(Wide(argument, CP_ACP), CP_UTF8, &utf8);

@@ -1,7 +1,8 @@
-// disccheck [--root DISC_ROOT] [--programs FOLDER] [--plan] [--json]
+// disccheck [--root DISC_ROOT] [--programs FOLDER] [--media M] [--plan] [--json]
 //           INSTALLER_FOLDER [NEXT_DISC_ROOT ...]
 // Checks a disc's control files and layout with the installer's own code.
 // Exit code: 0 no errors (warnings allowed), 1 errors, 2 could not run.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "disc_check.h"
+#include "disc_media.h"
 #include "host_files.h"
 #include "report.h"
 
@@ -18,15 +20,23 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "usage: disccheck [--root DISC_ROOT] [--programs FOLDER] [--plan] [--json] INSTALLER_FOLDER [NEXT_DISC_ROOT ...]\n"
+    "usage: disccheck [--root DISC_ROOT] [--programs FOLDER] [--media M] [--plan] [--json] INSTALLER_FOLDER\n"
+    "                 [NEXT_DISC_ROOT ...]\n"
     "  INSTALLER_FOLDER  the folder that holds the installer and its control files\n"
     "  --root DISC_ROOT  the disc's root, when the installer is in a subfolder of it\n"
     "  NEXT_DISC_ROOT    the roots of the next discs, in the order the change statements ask for them\n"
     "  --programs FOLDER the Start menu's Programs folder the shortcut paths are measured in\n"
     "                    (default C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs)\n"
+    "  --media M         each disc must fit on M: cd650, cd700, dvd5, dvd9 or a byte count\n"
     "  --plan            also show what an installation of each option would do\n"
     "  --json            the report as JSON\n"
     "exit code: 0 no errors (warnings allowed), 1 errors, 2 could not run\n";
+
+// The report reaches its reader whole, or the run failed: a full disk or a
+// closed pipe must not pass for a clean disc.
+bool WriteOut(const std::string& text) {
+  return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 && !ferror(stdout);
+}
 
 int Fail(const std::string& why) {
   fputs(ConsoleText("disccheck: " + why + "\n").c_str(), stderr);
@@ -44,17 +54,16 @@ bool Folder(const std::string& utf8, fs::path* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, programs = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+  std::string root, media, programs = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
   bool plan = false, json = false;
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
     std::string a = ArgumentAsUtf8(argv[i]);
     if (a == "--help" || a == "-h") {
-      fputs(kUsage, stdout);
-      return 0;
+      return WriteOut(kUsage) ? 0 : Fail("cannot write the usage to standard output");
     }
-    if ((a == "--root" || a == "--programs") && i + 1 < argc) {
-      (a == "--root" ? root : programs) = ArgumentAsUtf8(argv[++i]);
+    if ((a == "--root" || a == "--programs" || a == "--media") && i + 1 < argc) {
+      (a == "--root" ? root : a == "--media" ? media : programs) = ArgumentAsUtf8(argv[++i]);
     } else if (a == "--plan") {
       plan = true;
     } else if (a == "--json") {
@@ -79,6 +88,13 @@ int main(int argc, char** argv) {
   if (inside.empty() || *inside.begin() == "..") return Fail("the installer's folder is not on the disc " + root);
 
   CheckRequest request;
+  if (!media.empty()) {
+    DiscMedia m;
+    std::string why;
+    if (!ParseDiscMedia(media, &m, &why)) return Fail(why);
+    request.media = m.name;
+    request.capacity = m.capacity;
+  }
   request.discs.push_back(disc.u8string());
   for (size_t i = 1; i < folders.size(); ++i) {
     fs::path next;
@@ -96,7 +112,6 @@ int main(int argc, char** argv) {
   CheckReport report;
   CheckDisc(request, &report);
   std::string out = json ? ReportJson(report, plan) : ConsoleText(ReportText(report, plan));
-  fwrite(out.data(), 1, out.size(), stdout);
-  fflush(stdout);
+  if (!WriteOut(out)) return Fail(std::string("cannot write the report to standard output: ") + strerror(errno));
   return report.errors ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "host_files.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ void PlanText(const Plan& plan, long long bytes, std::string* out) {
 
 std::string Json(const std::string& utf8) {
   std::string s = "\"";
-  for (unsigned char c : utf8) {
+  // A host's name need not be UTF-8; JSON must be.
+  for (unsigned char c : ShownUtf8(utf8)) {
     if (c == '"' || c == '\\') {
       s += '\\';
       s += (char)c;

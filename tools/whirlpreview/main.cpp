@@ -31,6 +31,9 @@ int Fail(const std::string& message) {
   return kFailed;
 }
 
+// A report lost on a full disk or a closed pipe is no success.
+bool StdoutWritten() { return fflush(stdout) == 0 && !ferror(stdout); }
+
 // The plug-in's own limits, in the words of a user who picks a size.
 std::string SizeLimits(int32_t width) {
   const int32_t widest = 2 * kSquareTableSize + 1;
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     fputs(kPreviewUsage, stdout);
-    return 0;
+    return StdoutWritten() ? 0 : Fail("cannot write to standard output");
   }
   // A stop from here on removes what was begun.
   CatchStopSignals();
@@ -172,6 +175,5 @@ int main(int argc, char** argv) {
     // ImageMagick and the standard library (out of memory) throw.
     result = Fail(std::string("cannot go on: ") + e.what());
   }
-  fflush(stdout);
-  return result;
+  return StdoutWritten() ? result : Fail("cannot write the report to standard output");
 }

@@ -137,7 +137,9 @@ TEST_F(InstallLogTest, AReplaceKilledAtAnyMomentLeavesTheOldLogOrTheNewOne) {
       FreeLogLineTable();
       std::string bytes = platform.files.FileBytes(kLog);
       EXPECT_TRUE(bytes == kOldLog || bytes == kNewLog) << bytes;
-      if (finished) EXPECT_EQ(bytes, kNewLog);
+      if (finished) {
+        EXPECT_EQ(bytes, kNewLog);
+      }
       EXPECT_EQ(DeleteLogLeftovers(kLog), 1);
       EXPECT_EQ(platform.files.files.size(), 1u);
       EXPECT_EQ(platform.files.FileBytes(kLog), bytes);

@@ -468,7 +468,9 @@ TEST_F(StartMenuTest, EveryLogTheInstallerWroteUninstallsWhereverTheStartMenuIsN
     EXPECT_TRUE(RecordGone());
     EXPECT_FALSE(files.HasFolder(kGame));
     for (const auto& m : c.menus) {
-      if (!m.shortcut.empty()) EXPECT_FALSE(files.HasFile(m.shortcut));
+      if (!m.shortcut.empty()) {
+        EXPECT_FALSE(files.HasFile(m.shortcut));
+      }
       for (const auto& f : m.madeFolders) EXPECT_FALSE(files.HasFolder(f)) << f;
       EXPECT_TRUE(files.HasFolder(m.programs));
     }

@@ -28,6 +28,7 @@ struct BrokenDisc {
   const char* explains;  // a part of the English sentence
   int errors;            // errors in the whole report
   bool fatal;            // the installer ends with message (option 0 chosen)
+  const char* media = "";  // disccheck's --media
 };
 
 DiscFiles CleanDisc();

@@ -12,7 +12,9 @@
 
 #include "broken_discs.h"
 #include "disc_check.h"
+#include "disc_media.h"
 #include "host_files.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -37,8 +39,14 @@ struct Discs {
       std::ofstream(path, std::ios::binary) << f.second;
     }
   }
-  CheckReport Check() const {
+  CheckReport Check(const std::string& media = "") const {
     CheckRequest request;
+    DiscMedia m{"", 0};
+    std::string why;
+    if (!media.empty() && ParseDiscMedia(media, &m, &why)) {
+      request.media = m.name;
+      request.capacity = m.capacity;
+    }
     request.discs = {First(), Second()};
     request.programs = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
     CheckReport report;
@@ -58,14 +66,32 @@ std::string Describe(const CheckReport& report) {
 const char* SeverityName(Severity s) { return s == kError ? "error" : s == kWarning ? "warning" : "info"; }
 
 TEST(DiscCheck, TheCleanDiscHasNothingToSay) {
-  Discs discs;
-  discs.Write(CleanDisc());
-  CheckReport report = discs.Check();
-  EXPECT_EQ(report.errors, 0) << Describe(report);
-  EXPECT_EQ(report.warnings, 0) << Describe(report);
-  ASSERT_EQ(report.options.size(), 1u);
-  EXPECT_EQ(report.options[0].endsWith, "");
-  EXPECT_EQ(report.runEndsWith, "");
+  const struct {
+    const char* name;
+    std::vector<DiscChange> changes;
+  } cases[] = {
+      {"one disc", {}},
+      // The picture and the notes are read from the first disc, whichever
+      // disc the last installation ended with.
+      {"the option ends with the second disc in the drive",
+       {{"filelist0.txt", "\"標準\", 1, \"game.exe\"\n\"data\" -> \"\"\nchange \"Disc 2\", \"disc2.id\"\n\"m\" -> \"m\"\n",
+         false},
+        {"disc2/disc2.id", "2", false},
+        {"disc2/m/m.dat", "m", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Discs discs;
+    discs.Write(Apply(CleanDisc(), c.changes));
+    CheckReport report = discs.Check();
+    EXPECT_EQ(report.errors, 0) << Describe(report);
+    EXPECT_EQ(report.warnings, 0) << Describe(report);
+    ASSERT_EQ(report.options.size(), 1u);
+    EXPECT_EQ(report.options[0].endsWith, "");
+    EXPECT_EQ(report.runEndsWith, "");
+    // Nothing but the note on the DirectX offer.
+    EXPECT_EQ(report.diagnostics.size(), 1u) << Describe(report);
+  }
 }
 
 TEST(DiscCheck, EachBrokenDiscGivesItsDiagnosticAtItsPlace) {
@@ -73,12 +99,15 @@ TEST(DiscCheck, EachBrokenDiscGivesItsDiagnosticAtItsPlace) {
     SCOPED_TRACE(broken.name);
     Discs discs;
     discs.Write(Apply(CleanDisc(), broken.changes));
-    CheckReport report = discs.Check();
+    CheckReport report = discs.Check(broken.media);
     std::string message = Utf8(broken.message);
     const Diagnostic* found = nullptr;
     for (const Diagnostic& d : report.diagnostics)
       if (d.message == message && d.explanation.find(broken.explains) != std::string::npos) found = &d;
-    ASSERT_NE(found, nullptr) << Describe(report);
+    if (!found) {
+      ADD_FAILURE() << "not found\n" << Describe(report);  // and on to the next case
+      continue;
+    }
     EXPECT_STREQ(SeverityName(found->severity), broken.severity);
     EXPECT_EQ(found->file, broken.file);
     EXPECT_EQ(found->line, broken.line);
@@ -183,12 +212,37 @@ TEST(DiscCheckProgram, ExitCodesAndReports) {
   EXPECT_NE(out.find(Utf8("\"line\":2,\"column\":1,\"message\":\"コピー元フォルダ\\\"D:\\\\nodata\\\\\\\"に")), std::string::npos) << out;
   EXPECT_EQ(RunDisccheck("--plan " + clean.First(), &out), 0);
   EXPECT_NE(out.find("  log ?software\\Brand\\Test\n"), std::string::npos) << out;
-  // Could not run: no such folder, an installer folder off the disc, no arguments, an unknown option.
+  EXPECT_EQ(RunDisccheck("--media cd650 " + clean.First(), &out), 0);
+  EXPECT_NE(out.find("info: Disc 1 takes "), std::string::npos) << out;
+  // Could not run: no such folder, an installer folder off the disc, no arguments, an unknown option or media.
+  EXPECT_EQ(RunDisccheck("--media cd600 " + clean.First(), &out), 2);
   EXPECT_EQ(RunDisccheck(clean.root + "/none", &out), 2);
   EXPECT_EQ(RunDisccheck("--root " + clean.First() + " " + clean.Second(), &out), 2);
   EXPECT_EQ(RunDisccheck("", &out), 2);
   EXPECT_EQ(RunDisccheck("--frobnicate " + clean.First(), &out), 2);
   EXPECT_EQ(out, "");
+}
+
+// A report that never reached its reader is no clean disc: a full disk
+// (/dev/full fails every write) gives "could not run".
+TEST(DiscCheckProgram, AReportThatCannotBeWrittenIsAFailure) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "this machine has no /dev/full";
+  Discs clean;
+  clean.Write(CleanDisc());
+  for (std::string arguments : {clean.First(), "--json --plan " + clean.First(), std::string("--help")}) {
+    int status = system((std::string(DEXO_DISCCHECK) + " " + arguments + " >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments << ": status " << status;
+  }
+}
+
+// Every text of a report is UTF-8, also where a host's name is not.
+TEST(DiscCheckProgram, JsonStaysUtf8WithANameThatIsNot) {
+  Discs discs;
+  discs.Write(Apply(CleanDisc(), {{"data/\xE9t\xE9.txt", "e", false}}));
+  std::string out;
+  EXPECT_EQ(RunDisccheck("--json --plan " + discs.First(), &out), 1);
+  EXPECT_TRUE(IsUtf8(out)) << out;
+  EXPECT_NE(out.find("D:\\\\data\\\\<E9>t<E9>.txt (disc 1)"), std::string::npos) << out;
 }
 
 TEST(DiscCheckProgram, AnInstallerInASubfolderOfItsDisc) {

@@ -683,4 +683,16 @@ TEST_F(WhirlpreviewRun, AStoppedRenderLeavesNothing) {
   }
 }
 
+// The family report and the usage lost on a full disk (/dev/full fails
+// every write) are a failed run.
+TEST_F(WhirlpreviewRun, AReportThatCannotBeWrittenIsAFailure) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "this machine has no /dev/full";
+  const std::string oldPath = NoisePicture("old.png", 16, 12, 23);
+  const std::string newPath = NoisePicture("new.png", 16, 12, 24);
+  for (const std::string& args : {oldPath + " " + newPath + " --family all", std::string("--help")}) {
+    const int status = system((std::string(WHIRLPREVIEW_EXE) + " " + args + " >/dev/full 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args << ": status " << status;
+  }
+}
+
 }  // namespace
