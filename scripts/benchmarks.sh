@@ -22,5 +22,21 @@ echo "== the sample game's transitions under Wine"
 bash sample/game/tests/run_frame_rate.sh build/windows
 echo "== whirlpreview, 640 x 480 (items_per_second: frames per second)"
 build/bench/tools/whirlpreview/tests/whirlpreview_benchmark
+# The whole program against img2webp, and against an earlier version of it
+# (WHIRLPREVIEW_BASE, a commit; by default the one before frames were
+# streamed), built from that commit's tree in build/bench-before.
+base=${WHIRLPREVIEW_BASE:-8826e67}
+rm -rf build/bench-before
+mkdir -p build/bench-before/src
+git archive "$base" | tar -x -C build/bench-before/src
+cmake -S build/bench-before/src -B build/bench-before/build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/bench-before/build -j "$(nproc)" --target whirlpreview >/dev/null
+before=build/bench-before/build/tools/whirlpreview/whirlpreview
+echo "== whirlpreview from start to file, 10 s at 30 fps, 640 x 480: $base (before) and now"
+bash tools/whirlpreview/tests/run_benchmarks.sh build/bench/tools/whirlpreview/whirlpreview "$before"
+echo "== whirlpreview, 60 s at 60 fps, 800 x 600, in 512 MiB of address space (minutes)"
+bash tools/whirlpreview/tests/long_preview.sh build/bench/tools/whirlpreview/whirlpreview
+echo "== the same before, which takes at most 500 frames: 8 s at 60 fps (given 5 minutes)"
+bash tools/whirlpreview/tests/long_preview.sh "$before" 8 60 300
 echo "== discmake: 10,000 files, 2 GB of real data (against cp -al and cp -r)"
 bash tools/discmake/tests/discmake_benchmark.sh build/bench/tools/discmake/discmake

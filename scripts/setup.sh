@@ -8,7 +8,7 @@ packages="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmar
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth locales fonts-noto-cjk
   imagemagick netpbm liblnk-utils libpixman-1-dev icoutils libxml2-utils binutils x11-utils
   xorriso libtomlplusplus-dev
-  clang libclang-rt-14-dev libmagick++-dev python3-fusepy"
+  clang libclang-rt-14-dev libmagick++-dev python3-fusepy libwebp-dev libgif-dev zlib1g-dev webp time"
 missing=
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

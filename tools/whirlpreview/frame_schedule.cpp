@@ -16,6 +16,8 @@ static uint64_t TicksAt(uint64_t k, int32_t fps, uint32_t ticksPerSecond) {
   return (2 * k * ticksPerSecond + (uint64_t)fps) / (2 * (uint64_t)fps);
 }
 
+uint64_t FrameStart(size_t k, int32_t fps, uint32_t ticksPerSecond) { return TicksAt(k, fps, ticksPerSecond); }
+
 std::vector<uint32_t> FrameDelays(size_t count, int32_t fps, uint32_t ticksPerSecond) {
   std::vector<uint32_t> delays(count);
   for (size_t k = 0; k < count; ++k) {
@@ -37,4 +39,9 @@ SheetGrid SheetGridFor(size_t n) {
   while ((size_t)columns * columns < n) ++columns;
   const int32_t rows = (int32_t)((n + columns - 1) / columns);
   return {columns, rows};
+}
+
+std::string SheetCaption(size_t k, const std::vector<uint32_t>& times, int32_t duration) {
+  if (k < times.size()) return std::to_string(times[k]) + " ms";
+  return std::to_string(duration > 0 ? duration : 0) + " ms, final picture";
 }

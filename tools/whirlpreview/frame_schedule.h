@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 // The elapsed milliseconds of the transition frames a player with `fps`
@@ -15,6 +16,8 @@ std::vector<uint32_t> TransitionFrameTimes(int32_t duration, int32_t fps);
 // How long frame k (0 ... count - 1) is shown, in ticks of `ticksPerSecond`:
 // 1 / fps each, rounded so that the delays add up to the frame times.
 std::vector<uint32_t> FrameDelays(size_t count, int32_t fps, uint32_t ticksPerSecond);
+// When frame k starts, in the same ticks: the sum of the delays before it.
+uint64_t FrameStart(size_t k, int32_t fps, uint32_t ticksPerSecond);
 
 // `wanted` frame numbers out of 0 ... count - 1, first and last included and
 // evenly spread; wanted >= 2 and count >= wanted.
@@ -26,3 +29,7 @@ struct SheetGrid {
   int32_t columns, rows;
 };
 SheetGrid SheetGridFor(size_t n);
+
+// The caption of frame k (0 ... times.size()) on a sheet: its time, and for
+// the final picture the transition's end.
+std::string SheetCaption(size_t k, const std::vector<uint32_t>& times, int32_t duration);

@@ -1,6 +1,5 @@
 // whirlpreview: the whirl transition between two pictures, frame for frame
 // as the plug-in draws it, without the game.
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -13,9 +12,11 @@
 
 #include "family_check.h"
 #include "frame_schedule.h"
+#include "magick_scratch.h"
 #include "picture_files.h"
 #include "preview_options.h"
 #include "preview_output.h"
+#include "stop_request.h"
 #include "whirl_geometry.h"
 #include "whirl_kernels.h"
 #include "whirl_render.h"
@@ -24,9 +25,6 @@ namespace {
 
 const int kFamiliesDiffer = 1;
 const int kFailed = 2;
-
-volatile sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
 
 int Fail(const std::string& message) {
   fprintf(stderr, "whirlpreview: %s\n", message.c_str());
@@ -94,6 +92,7 @@ int Preview(const PreviewOptions& o) {
   std::string error;
   Magick::Image oldImage, newImage;
   if (!ReadPicture(o.oldPath, &oldImage, &error)) return Fail(error);
+  if (StopRequested()) return Fail(kStoppedMessage);
   const int32_t width = o.width ? o.width : (int32_t)oldImage.columns();
   const int32_t height = o.height ? o.height : (int32_t)oldImage.rows();
   if (!IsSupportedWindow(width, height)) {
@@ -103,6 +102,7 @@ int Preview(const PreviewOptions& o) {
     return Fail(message);
   }
   if (!ReadPicture(o.newPath, &newImage, &error)) return Fail(error);
+  if (StopRequested()) return Fail(kStoppedMessage);
   WhirlWindow window;
   MakeWhirlWindow(width, height, &window);
   Picture oldPicture, newPicture;
@@ -116,9 +116,6 @@ int Preview(const PreviewOptions& o) {
   const std::vector<uint32_t> times = TransitionFrameTimes(o.duration, o.fps);
   PreviewOutput output(o, window, times);
   if (!output.Open(&error)) return Fail(error);
-  signal(SIGINT, RequestStop);
-  signal(SIGTERM, RequestStop);
-  signal(SIGHUP, RequestStop);
 
   const int counterClockwise = o.optionsText.compare(0, 1, "l") == 0;
   FamilyCheck check(families, o.family == kChooseAll, window, oldPicture, newPicture, o.duration, counterClockwise);
@@ -126,7 +123,7 @@ int Preview(const PreviewOptions& o) {
   Progress progress;
   const size_t total = output.FrameCount();
   for (size_t k = 0; k < times.size(); ++k) {
-    if (stopRequested) return Fail("stopped; no output written");
+    if (StopRequested()) return Fail(kStoppedMessage);
     check.Draw(times[k]);
     check.Compare();
     if (!output.AddFrame(k, check.Frame(written), &error)) return Fail(error);
@@ -135,13 +132,7 @@ int Preview(const PreviewOptions& o) {
   // The plug-in's last step copies the new picture whole.
   if (!output.AddFrame(times.size(), newPicture, &error)) return Fail(error);
   progress.Update(total, total);
-  if (stopRequested) return Fail("stopped; no output written");
-  // Encoding happens in memory and the file is written in one go: a stop now
-  // may simply end the process.
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGHUP, SIG_DFL);
-  if (progress.Shown() && o.outputKind != kNoOutput) fprintf(stderr, "whirlpreview: writing %s\n", o.output.c_str());
+  if (StopRequested()) return Fail(kStoppedMessage);
   if (!output.Finish(&error)) return Fail(error);
 
   if (o.family != kChooseAll) return 0;
@@ -170,7 +161,19 @@ int main(int argc, char** argv) {
     fputs(kPreviewUsage, stdout);
     return StdoutWritten() ? 0 : Fail("cannot write to standard output");
   }
-  Magick::InitializeMagick(argv[0]);
-  const int result = Preview(options);
+  // A stop from here on removes what was begun.
+  CatchStopSignals();
+  MagickScratch scratch;
+  if (!scratch.Make(&error)) return Fail(error);
+  int result;
+  try {
+    Magick::InitializeMagick(argv[0]);
+    CatchStopSignals();  // again, should ImageMagick have set its own
+    MagickScratch::LimitResources();
+    result = Preview(options);
+  } catch (const std::exception& e) {
+    // ImageMagick and the standard library (out of memory) throw.
+    result = Fail(std::string("cannot go on: ") + e.what());
+  }
   return StdoutWritten() ? result : Fail("cannot write the report to standard output");
 }

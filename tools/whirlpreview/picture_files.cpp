@@ -4,27 +4,69 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+
+#include "stop_request.h"
+
 #include <vector>
+
+// Reads at most `limit` + 1 bytes of the file, so that an endless one such
+// as /dev/zero shows as too large.
+static int ReadAtMost(const std::string& path, uint64_t limit, std::string* data, std::string* error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot open " + path + ": " + strerror(errno);
+    return 0;
+  }
+  struct stat s;
+  uint64_t expected = 0;
+  if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode)) expected = (uint64_t)s.st_size;
+  if (expected > limit) {
+    close(fd);
+    errno = EFBIG;
+    return 0;
+  }
+  data->resize((size_t)std::min<uint64_t>(limit + 1, expected + 1));
+  size_t done = 0;
+  for (;;) {
+    if (done == data->size()) {
+      if (done > limit) break;
+      data->resize((size_t)std::min<uint64_t>(limit + 1, 2 * (uint64_t)done + 65536));
+    }
+    const ssize_t n = read(fd, &(*data)[done], data->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read " + path + ": " + strerror(errno);
+      close(fd);
+      return 0;
+    }
+    if (n == 0) break;
+    done += (size_t)n;
+  }
+  close(fd);
+  data->resize(done);
+  if (done > limit) {
+    errno = EFBIG;
+    return 0;
+  }
+  return 1;
+}
 
 int ReadPicture(const std::string& path, Magick::Image* picture, std::string* error) {
   // Read by our own hand and decoded from memory, so that ImageMagick does not
   // take parts of the name ("[1]", "png:") as instructions.
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot open " + path + ": " + strerror(errno);
+  std::string data;
+  error->clear();
+  if (!ReadAtMost(path, kLargestPictureFile, &data, error)) {
+    if (error->empty()) {
+      *error = path + " is larger than " + std::to_string(kLargestPictureFile >> 20) +
+               " MiB, more than any picture file whirlpreview reads (the window is at most 801x801)";
+    }
     return 0;
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) {
-    *error = "cannot read " + path + ": " + strerror(errno);
-    return 0;
-  }
-  const std::string data = bytes.str();
   if (data.empty()) {
     *error = path + " is empty, not a picture";
     return 0;
@@ -32,10 +74,15 @@ int ReadPicture(const std::string& path, Magick::Image* picture, std::string* er
   try {
     Magick::Image image;
     image.quiet(true);
+    image.subImage(0);  // the first picture of an animation only
+    image.subRange(1);
     image.read(Magick::Blob(data.data(), data.size()));
     image.autoOrient();  // a photo as it is meant to be seen
     if (image.columns() == 0 || image.rows() == 0) {
-      *error = path + " holds no pixels";
+      // What ImageMagick returns, without a word, for a picture larger than
+      // its memory limit (it keeps no pixels on disk here), 8 bytes a pixel.
+      *error = path + " holds no pixels ImageMagick reads; a picture of more than " +
+               std::to_string(Magick::ResourceLimits::memory() / 8 / 1000000) + " million pixels is too large";
       return 0;
     }
     *picture = image;
@@ -119,6 +166,12 @@ int WriteFileBytes(const std::string& path, const std::string& bytes, const std:
 int WriteFileWhole(const std::string& path, const std::string& bytes, std::string* error) {
   const std::string temporary = TemporaryNameFor(path);
   if (!WriteFileBytes(temporary, bytes, path, error)) {
+    unlink(temporary.c_str());
+    return 0;
+  }
+  StopSignalsHeld held;
+  if (StopRequested()) {
+    *error = kStoppedMessage;
     unlink(temporary.c_str());
     return 0;
   }

@@ -9,6 +9,11 @@
 
 #include "whirl_test_support.h"
 
+// A picture file may have at most this many bytes: whirlpreview fits every
+// picture into a window of at most 801 x 801 pixels, and even a photo many
+// times that size takes far less.
+const uint64_t kLargestPictureFile = 64ull << 20;
+
 // Reads any picture ImageMagick reads (the first, if the file holds several).
 int ReadPicture(const std::string& path, Magick::Image* picture, std::string* error);
 

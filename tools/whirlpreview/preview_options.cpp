@@ -24,7 +24,8 @@ const char kPreviewUsage[] =
     "  with --sheet: any picture format ImageMagick writes (NAME.png, ...)\n"
     "Every frame is shown for 1000/fps ms (the delays are rounded so that they add\n"
     "up to the frame times). OUT is written under a temporary name and renamed when\n"
-    "complete.\n"
+    "complete. Pictures may be files of up to 64 MiB; a sheet may have up to 24\n"
+    "million pixels.\n"
     "\n"
     "options:\n"
     "  -o OUT           where to write (may be left out with --family all)\n"
@@ -54,7 +55,8 @@ const char kPreviewUsage[] =
     "\n"
     "exit codes: 0 done; 1 --family all found frames that should be byte-equal and\n"
     "are not (the first such frame and pixel are reported); 2 bad usage or input,\n"
-    "or the output could not be written (no output is left behind).\n";
+    "or the output could not be written, or stopped by SIGINT, SIGTERM or SIGHUP\n"
+    "(no output is left behind).\n";
 
 static int ParseNumber(const std::string& text, int32_t lowest, int32_t highest, int32_t* value) {
   if (text.empty() || text.size() > 9) return 0;

@@ -12,10 +12,7 @@
 
 #include "frame_schedule.h"
 #include "picture_files.h"
-
-// ImageMagick keeps every frame of an animation in memory, at 8 bytes a
-// pixel: this bounds it to about 1.2 GB at 640 x 480.
-static const size_t kMostAnimationFrames = 500;
+#include "stop_request.h"
 
 PreviewOutput::PreviewOutput(const PreviewOptions& options, const WhirlWindow& window,
                              const std::vector<uint32_t>& times)
@@ -23,9 +20,7 @@ PreviewOutput::PreviewOutput(const PreviewOptions& options, const WhirlWindow& w
 
 PreviewOutput::~PreviewOutput() { Abandon(); }
 
-uint32_t PreviewOutput::FrameTime(size_t k) const {
-  return (uint32_t)((uint64_t)k * 1000 / (uint64_t)options_.fps);
-}
+int32_t PreviewOutput::CaptionHeight() const { return std::max(20, window_.height / 12); }
 
 std::string FrameFileName(size_t k, size_t count) {
   int digits = 4;
@@ -70,6 +65,16 @@ static void RemoveFolderOfFrames(const std::string& folder) {
   rmdir(folder.c_str());
 }
 
+// The largest sheet, of `wanted` frames or fewer, that holds no more than
+// kLargestSheet pixels of `cell`; 0 when `wanted` fits.
+static size_t LargestSheetBelow(size_t wanted, uint64_t cell) {
+  for (size_t n = wanted; n >= 2; --n) {
+    const SheetGrid grid = SheetGridFor(n);
+    if ((uint64_t)grid.columns * grid.rows * cell <= kLargestSheet) return n == wanted ? 0 : n;
+  }
+  return 1;
+}
+
 int PreviewOutput::Open(std::string* error) {
   const std::string& out = options_.output;
   switch (options_.outputKind) {
@@ -77,16 +82,20 @@ int PreviewOutput::Open(std::string* error) {
       return 1;
     case kWebpOutput:
     case kGifOutput:
-      if (FrameCount() > kMostAnimationFrames) {
-        *error = "an animation file holds at most " + std::to_string(kMostAnimationFrames) + " frames, this one has " +
-                 std::to_string(FrameCount()) + ": write a folder of PNG frames (OUT ending in /) instead";
-        return 0;
-      }
       break;
     case kSheetOutput: {
       if ((size_t)options_.sheet > FrameCount()) {
         *error = "--sheet " + std::to_string(options_.sheet) + " asks for more frames than the " +
                  std::to_string(FrameCount()) + " of this transition";
+        return 0;
+      }
+      const int32_t w = window_.width, h = window_.height + CaptionHeight();
+      const size_t fits = LargestSheetBelow((size_t)options_.sheet, (uint64_t)w * h);
+      if (fits != 0) {
+        *error = "a sheet of " + std::to_string(options_.sheet) + " frames of " + std::to_string(window_.width) + "x" +
+                 std::to_string(window_.height) + " passes " + std::to_string(kLargestSheet / 1000000) +
+                 " million pixels, the most a sheet has: ask for " + std::to_string(fits) +
+                 " frames or fewer, or a smaller --size";
         return 0;
       }
       const std::string magick = out.substr(out.find_last_of('.') + 1);
@@ -121,6 +130,15 @@ int PreviewOutput::Open(std::string* error) {
     *error = out + " is a folder";
     return 0;
   }
+  if (options_.outputKind == kWebpOutput) {
+    webp_.reset(new WebpAnimation(window_));
+    return webp_->Open(out, error);
+  }
+  if (options_.outputKind == kGifOutput) {
+    delays_ = FrameDelays(FrameCount(), options_.fps, 100);  // GIF counts hundredths
+    gif_.reset(new GifAnimation(window_));
+    return gif_->Open(out, error);
+  }
   // Find out now, not after the rendering, whether OUT's folder takes files.
   const std::string probe = TemporaryNameFor(out);
   const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -130,6 +148,15 @@ int PreviewOutput::Open(std::string* error) {
   }
   close(fd);
   unlink(probe.c_str());
+  const SheetGrid grid = SheetGridFor(sheetFrames_.size());
+  try {
+    sheet_.reset(new Magick::Image(
+        Magick::Geometry((size_t)(grid.columns * window_.width), (size_t)(grid.rows * (window_.height + CaptionHeight()))),
+        Magick::Color(0, 0, 0)));
+  } catch (const Magick::Exception& e) {
+    *error = std::string("cannot make the sheet: ") + e.what();
+    return 0;
+  }
   return 1;
 }
 
@@ -139,14 +166,22 @@ int PreviewOutput::AddFrame(size_t k, const Picture& frame, std::string* error) 
       case kNoOutput:
         return 1;
       case kWebpOutput:
+        return webp_->AddFrame(frame, (uint32_t)FrameStart(k, options_.fps, 1000), error);
       case kGifOutput:
-        images_.push_back(FrameImage(window_, frame));
+        return gif_->AddFrame(frame, delays_[k], error);
+      case kSheetOutput: {
+        const size_t i = (size_t)(std::find(sheetFrames_.begin(), sheetFrames_.end(), k) - sheetFrames_.begin());
+        if (i == sheetFrames_.size()) return 1;
+        const SheetGrid grid = SheetGridFor(sheetFrames_.size());
+        const int32_t w = window_.width, h = window_.height, caption = CaptionHeight();
+        const int32_t x = (int32_t)(i % grid.columns) * w, y = (int32_t)(i / grid.columns) * (h + caption);
+        sheet_->composite(FrameImage(window_, frame), x, y, Magick::CopyCompositeOp);
+        sheet_->fillColor(Magick::Color(65535, 65535, 65535));
+        sheet_->fontPointsize(caption * 0.6);
+        sheet_->annotate(SheetCaption(k, times_, options_.duration), Magick::Geometry((size_t)w, (size_t)caption, x, y + h),
+                         Magick::CenterGravity);
         return 1;
-      case kSheetOutput:
-        if (std::find(sheetFrames_.begin(), sheetFrames_.end(), k) != sheetFrames_.end()) {
-          images_.push_back(FrameImage(window_, frame));
-        }
-        return 1;
+      }
       case kFolderOutput: {
         const std::string path = temporary_ + "/" + FrameFileName(k, FrameCount());
         written_.push_back(path);
@@ -166,8 +201,9 @@ int PreviewOutput::Finish(std::string* error) {
       case kNoOutput:
         return 1;
       case kWebpOutput:
+        return webp_->Finish((uint32_t)FrameStart(FrameCount(), options_.fps, 1000), error);
       case kGifOutput:
-        return FinishAnimation(error);
+        return gif_->Finish(error);
       case kSheetOutput:
         return FinishSheet(error);
       case kFolderOutput:
@@ -180,60 +216,24 @@ int PreviewOutput::Finish(std::string* error) {
   return 1;
 }
 
-int PreviewOutput::FinishAnimation(std::string* error) {
-  const bool webp = options_.outputKind == kWebpOutput;
-  const uint32_t ticksPerSecond = webp ? 1000 : 100;  // GIF counts hundredths
-  const std::vector<uint32_t> delays = FrameDelays(images_.size(), options_.fps, ticksPerSecond);
-  for (size_t k = 0; k < images_.size(); ++k) {
-    Magick::Image& image = images_[k];
-    image.modifyImage();
-    image.image()->ticks_per_second = (ssize_t)ticksPerSecond;
-    if (webp) {
-      // ImageMagick's WebP writer gives each frame the time from its own
-      // start to the next one's, which it reckons as the running sum of the
-      // delays through the next frame; the last frame gets the mean of the
-      // others. So each image carries the delay of the frame before it.
-      image.animationDelay(k == 0 ? 0 : delays[k - 1]);
-      image.defineValue("webp", "lossless", "true");
-    } else {
-      image.animationDelay(delays[k]);
-    }
-  }
-  for (Magick::Image& image : images_) image.magick(webp ? "WEBP" : "GIF");
-  images_[0].animationIterations(0);  // repeat
-  Magick::Blob blob;
-  Magick::writeImages(images_.begin(), images_.end(), &blob);
-  images_.clear();
-  return WriteFileWhole(options_.output, std::string((const char*)blob.data(), blob.length()), error);
-}
-
 int PreviewOutput::FinishSheet(std::string* error) {
-  const SheetGrid grid = SheetGridFor(images_.size());
-  const int32_t w = window_.width, h = window_.height;
-  const int32_t caption = std::max(20, h / 12);
-  Magick::Image sheet(Magick::Geometry((size_t)(grid.columns * w), (size_t)(grid.rows * (h + caption))),
-                      Magick::Color(0, 0, 0));
-  sheet.fillColor(Magick::Color(65535, 65535, 65535));
-  sheet.fontPointsize(caption * 0.6);
-  for (size_t i = 0; i < images_.size(); ++i) {
-    const int32_t x = (int32_t)(i % grid.columns) * w, y = (int32_t)(i / grid.columns) * (h + caption);
-    sheet.composite(images_[i], x, y, Magick::CopyCompositeOp);
-    const size_t k = sheetFrames_[i];
-    std::string text = std::to_string(FrameTime(k)) + " ms";
-    if (k == times_.size()) text += ", final picture";
-    sheet.annotate(text, Magick::Geometry((size_t)w, (size_t)caption, x, y + h), Magick::CenterGravity);
-  }
-  images_.clear();
   const std::string& out = options_.output;
   std::string magick = out.substr(out.find_last_of('.') + 1);
   for (char& c : magick) c = (char)toupper((unsigned char)c);
-  if (magick == "WEBP") sheet.defineValue("webp", "lossless", "true");
-  return WriteFileWhole(out, EncodeImage(sheet, magick), error);
+  if (magick == "WEBP") sheet_->defineValue("webp", "lossless", "true");
+  const std::string bytes = EncodeImage(*sheet_, magick);
+  sheet_.reset();
+  return WriteFileWhole(out, bytes, error);
 }
 
 int PreviewOutput::FinishFolder(std::string* error) {
   // Put the finished folder in place; an earlier preview there (only frames)
   // is moved aside first and removed once the new one stands.
+  StopSignalsHeld held;
+  if (StopRequested()) {
+    *error = kStoppedMessage;
+    return 0;
+  }
   std::string aside;
   if (IsFolder(folder_)) {
     aside = TemporaryNameFor(folder_) + "-old";
@@ -254,7 +254,9 @@ int PreviewOutput::FinishFolder(std::string* error) {
 }
 
 void PreviewOutput::Abandon() {
-  images_.clear();
+  webp_.reset();
+  gif_.reset();
+  sheet_.reset();
   if (temporary_.empty()) return;
   for (const std::string& path : written_) unlink(path.c_str());
   rmdir(temporary_.c_str());

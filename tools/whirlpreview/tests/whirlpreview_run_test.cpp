@@ -5,18 +5,24 @@
 #include <stdlib.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include "decoded_webp.h"
 #include "frame_schedule.h"
 #include "picture_files.h"
 #include "preview_output.h"
@@ -47,9 +53,14 @@ class WhirlpreviewRun : public testing::Test {
     char pattern[] = "/tmp/whirlpreview-test.XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern) != NULL);
     dir_ = pattern;
+    // whirlpreview's temporary folder, which it must leave as it found it.
+    fs::create_directory(dir_ / "tmp");
+    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
   }
   void TearDown() override {
     if (mounted_) umount(mounted_->c_str());
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "whirlpreview left files in the temporary folder";
+    unsetenv("TMPDIR");
     fs::remove_all(dir_);
   }
 
@@ -62,6 +73,33 @@ class WhirlpreviewRun : public testing::Test {
     fs::remove(dir_ / "stdout");
     fs::remove(dir_ / "stderr");
     return run;
+  }
+
+  // Starts whirlpreview with `args`, stderr to the test folder, its address
+  // space limited to `addressSpace` bytes.
+  pid_t Start(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY) {
+    const std::string err = (dir_ / "stderr").string();
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!freopen(err.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+      const struct rlimit limit = {addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+      std::vector<char*> argv = {(char*)WHIRLPREVIEW_EXE};
+      for (const std::string& arg : args) argv.push_back((char*)arg.c_str());
+      argv.push_back(nullptr);
+      execv(WHIRLPREVIEW_EXE, argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  // Waits for it: its status, and its peak resident memory in KiB.
+  int Wait(pid_t child, long* peakKib = nullptr) {
+    int status = 0;
+    struct rusage usage;
+    EXPECT_EQ(child, wait4(child, &status, 0, &usage));
+    if (peakKib != nullptr) *peakKib = usage.ru_maxrss;
+    return status;
   }
 
   // A picture of random pixels, saved as PNG.
@@ -95,14 +133,33 @@ class WhirlpreviewRun : public testing::Test {
     return FitPicture(image, w);
   }
 
-  // Every entry of the test folder besides the given ones (what a run left).
+  // Every entry of the test folder besides the given ones, and of the
+  // temporary folder (what a run left).
   std::vector<std::string> Leftovers(std::vector<std::string> expected) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir_)) {
       const std::string name = entry.path().filename().string();
-      if (std::find(expected.begin(), expected.end(), name) == expected.end()) left.push_back(name);
+      if (name != "tmp" && std::find(expected.begin(), expected.end(), name) == expected.end()) left.push_back(name);
+    }
+    for (const auto& entry : fs::directory_iterator(dir_ / "tmp")) {
+      left.push_back("tmp/" + entry.path().filename().string());
     }
     return left;
+  }
+
+  // A picture of a few flat colours in bands, saved as PNG.
+  std::string BandPicture(const char* name, int32_t width, int32_t height, uint32_t seed) {
+    static const uint8_t colours[][3] = {{250, 20, 20}, {20, 200, 40}, {30, 60, 240}, {240, 240, 0}, {0, 0, 0}};
+    std::vector<uint8_t> bytes((size_t)width * height * 3);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        memcpy(&bytes[((size_t)y * width + x) * 3], colours[(x / 13 + y / 11 + seed) % 5], 3);
+      }
+    }
+    Magick::Image image((size_t)width, (size_t)height, "RGB", Magick::CharPixel, bytes.data());
+    const std::string path = (dir_ / name).string();
+    image.write(path);
+    return path;
   }
 
   fs::path dir_;
@@ -110,6 +167,30 @@ class WhirlpreviewRun : public testing::Test {
 };
 
 Picture PictureOf(const WhirlWindow& w, Magick::Image image) { return FitPicture(image, w); }
+
+// A grey PNG of width x height pixels, small on disk, written byte for byte
+// (ImageMagick would have to hold it whole to write it).
+void WriteGreyPng(const fs::path& path, uint32_t width, uint32_t height) {
+  std::string rows;
+  for (uint32_t y = 0; y < height; ++y) rows += '\0' + std::string(width, '\x80');
+  std::vector<uint8_t> packed(compressBound(rows.size()));
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(Z_OK, compress2(packed.data(), &packedSize, (const Bytef*)rows.data(), rows.size(), 9));
+  std::ofstream file(path, std::ios::binary);
+  auto chunk = [&](const char* type, const std::string& data) {
+    const std::string typed = type + data;
+    const uint32_t crc = (uint32_t)crc32(0, (const Bytef*)typed.data(), typed.size());
+    const uint32_t fields[2] = {htonl((uint32_t)data.size()), htonl(crc)};
+    file.write((const char*)&fields[0], 4);
+    file << typed;
+    file.write((const char*)&fields[1], 4);
+  };
+  file << "\x89PNG\r\n\x1a\n";
+  uint32_t size[2] = {htonl(width), htonl(height)};
+  chunk("IHDR", std::string((const char*)size, 8) + std::string("\x08\0\0\0\0", 5));
+  chunk("IDAT", std::string((const char*)packed.data(), packedSize));
+  chunk("IEND", "");
+}
 
 TEST_F(WhirlpreviewRun, FolderFramesAreThePluginsFrames) {
   const struct {
@@ -206,15 +287,178 @@ TEST_F(WhirlpreviewRun, AnimationsReadBackAsAsked) {
     }
     at += 8 + size + (size & 1);
   }
-  // The last frame gets the mean of the others from the encoder, within a
-  // millisecond of what was asked.
+  // The last two frames, equal, as one with both delays.
   std::vector<uint32_t> asked = FrameDelays(expected.size(), 30, 1000);
   asked[asked.size() - 2] += asked.back();
   asked.pop_back();
-  ASSERT_EQ(asked.size(), milliseconds.size());
-  EXPECT_NEAR(asked.back(), milliseconds.back(), 1);
-  milliseconds.back() = asked.back();
   EXPECT_EQ(asked, milliseconds);
+}
+
+// A frame (picture buffer layout) as red, green, blue bytes, top row first.
+std::vector<uint8_t> TopDownRgb(const WhirlWindow& w, const Picture& frame) {
+  std::vector<uint8_t> rgb((size_t)w.width * w.height * 3);
+  for (int32_t y = 0; y < w.height; ++y) {
+    const uint8_t* row = &frame[(size_t)(w.height - 1 - y) * w.geometry.L];
+    for (int32_t x = 0; x < w.width; ++x) {
+      for (int c = 0; c < 3; ++c) rgb[((size_t)y * w.width + x) * 3 + c] = row[3 * x + 2 - c];
+    }
+  }
+  return rgb;
+}
+
+TEST_F(WhirlpreviewRun, WebpFramesDecodeToTheFoldersFrames) {
+  // Decoded by libwebp, the animation shows the frames of the PNG folder of
+  // the same run, byte for byte, each from its own start to the next one's; a
+  // frame equal to the one before is one frame shown for both.
+  const struct {
+    int32_t width, height;
+    const char* family;
+    const char* options;
+    int32_t duration, fps;
+    size_t frames;  // in the file
+  } cases[] = {
+      {64, 48, "mmx", "", 1000, 30, 31},   // the frame at 1000 ms is the new picture
+      {65, 49, "x87", "l", 500, 24, 14},   // odd: changes at odd offsets; a black edge
+      {400, 300, "mmx", "", 1000, 30, 31}, // several groups of frames
+      {64, 48, "x87", "", 5, 30, 2},       // one transition frame
+      {64, 48, "mmx", "", 0, 30, 1},       // the final picture alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.family << " " << c.duration << " ms");
+    const std::string pictures =
+        NoisePicture("old.png", c.width, c.height, 23) + " " + NoisePicture("new.png", c.width, c.height, 24);
+    const std::string common = " --family " + std::string(c.family) + " --options '" + c.options +
+                               "' --duration " + std::to_string(c.duration) + " --fps " + std::to_string(c.fps);
+    ToolRun run = Preview(pictures + common + " -o " + (dir_ / "frames/").string());
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    run = Preview(pictures + common + " -o " + (dir_ / "a.webp").string());
+    ASSERT_EQ(0, run.exitCode) << run.err;
+
+    WhirlWindow w;
+    MakeWhirlWindow(c.width, c.height, &w);
+    struct Shown {
+      std::vector<uint8_t> rgb;
+      uint32_t end;
+    };
+    std::vector<Shown> expected;
+    const size_t count = TransitionFrameTimes(c.duration, c.fps).size() + 1;
+    for (size_t k = 0; k < count; ++k) {
+      Magick::Image image((dir_ / "frames" / FrameFileName(k, count)).string());
+      const std::vector<uint8_t> rgb = TopDownRgb(w, PictureOf(w, image));
+      const uint32_t end = (uint32_t)FrameStart(k + 1, c.fps, 1000);
+      if (!expected.empty() && expected.back().rgb == rgb) {
+        expected.back().end = end;
+      } else {
+        expected.push_back({rgb, end});
+      }
+    }
+    DecodedWebp webp;
+    std::string error;
+    ASSERT_TRUE(DecodeWebp((dir_ / "a.webp").string(), &webp, &error)) << error;
+    EXPECT_EQ(c.width, webp.width);
+    EXPECT_EQ(c.height, webp.height);
+    EXPECT_EQ(0u, webp.loops);
+    ASSERT_EQ(c.frames, webp.frames.size());
+    ASSERT_EQ(expected.size(), webp.frames.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_TRUE(webp.frames[i].rgb == expected[i].rgb) << "frame " << i;
+      EXPECT_TRUE(webp.frames[i].opaque) << "frame " << i;
+      EXPECT_EQ(expected[i].end, webp.frames[i].end) << "frame " << i;
+    }
+    fs::remove_all(dir_ / "frames");
+  }
+}
+
+TEST_F(WhirlpreviewRun, GifFramesKeepTheirColours) {
+  // Pictures of five colours: the first frame and the final picture come back
+  // exact; the blends between them within what 256 colours allow.
+  const std::string oldPath = BandPicture("old.png", 96, 72, 0);
+  const std::string newPath = BandPicture("new.png", 96, 72, 2);
+  WhirlWindow w;
+  MakeWhirlWindow(96, 72, &w);
+  const Picture oldPicture = Fitted(oldPath, w), newPicture = Fitted(newPath, w);
+  const std::vector<Picture> expected = PluginFrames(FastestWhirlFamily(), w, oldPicture, newPicture, 1000, 30, 0);
+  const ToolRun run = Preview(oldPath + " " + newPath + " -o " + (dir_ / "a.gif").string());
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  std::vector<Magick::Image> gif;
+  Magick::readImages(&gif, (dir_ / "a.gif").string());
+  ASSERT_EQ(expected.size(), gif.size());
+  EXPECT_TRUE(PictureOf(w, gif.front()) == expected.front());
+  EXPECT_TRUE(PictureOf(w, gif.back()) == newPicture);
+  for (size_t k = 0; k < gif.size(); ++k) {
+    const Picture shown = PictureOf(w, gif[k]);
+    uint64_t difference = 0;
+    for (size_t i = 0; i < shown.size(); ++i) difference += (uint64_t)abs(shown[i] - expected[k][i]);
+    EXPECT_LT((double)difference / shown.size(), 4.0) << "frame " << k;
+  }
+}
+
+TEST_F(WhirlpreviewRun, MemoryDoesNotGrowWithTheFrames) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and holds freed memory back; "
+                  "the plain build measures the memory";
+#endif
+  // Four times the frames, in an address space of 512 MiB: the peak resident
+  // memory stays where it was. Frames kept to the end would add 18 to 50 MB.
+  const std::string oldPath = NoisePicture("old.png", 96, 72, 25);
+  const std::string newPath = NoisePicture("new.png", 96, 72, 26);
+  const struct {
+    const char* out;
+    const char* sheet;
+  } cases[] = {{"a.webp", "0"}, {"a.gif", "0"}, {"sheet.png", "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    long peak[2];
+    const char* durations[2] = {"10000", "40000"};  // 301 and 1201 frames
+    for (int i = 0; i < 2; ++i) {
+      std::vector<std::string> args = {oldPath, newPath, "--duration", durations[i], "-o", (dir_ / c.out).string()};
+      if (strcmp(c.sheet, "0") != 0) args.insert(args.end(), {"--sheet", c.sheet});
+      const int status = Wait(Start(args, (rlim_t)512 << 20), &peak[i]);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << ReadText(dir_ / "stderr");
+      fs::remove(dir_ / c.out);
+    }
+    fs::remove(dir_ / "stderr");
+    EXPECT_LT(peak[1] - peak[0], 8 * 1024) << "peak resident memory " << peak[0] << " KiB, then " << peak[1] << " KiB";
+  }
+}
+
+TEST_F(WhirlpreviewRun, AStopAtAnyMomentLeavesNothing) {
+  // SIGINT or SIGTERM at a random moment in the first third of a run (so
+  // that a busy machine does not let it finish first): no output, nothing in
+  // the temporary folder.
+  const std::string oldPath = NoisePicture("old.png", 200, 150, 27);
+  const std::string newPath = NoisePicture("new.png", 200, 150, 28);
+  const std::vector<std::string> outputs[] = {
+      {"-o", (dir_ / "a.webp").string()}, {"-o", (dir_ / "a.gif").string()},
+      {"-o", (dir_ / "frames/").string()}, {"--sheet", "5", "-o", (dir_ / "sheet.png").string()}};
+  const unsigned seed = (unsigned)time(nullptr);
+  std::mt19937 random(seed);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  for (const std::vector<std::string>& output : outputs) {
+    std::vector<std::string> args = {oldPath, newPath, "--duration", "3000"};
+    args.insert(args.end(), output.begin(), output.end());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, Wait(Start(args)));
+    const long whole = (long)std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started).count();
+    fs::remove_all(dir_ / output.back());
+    for (int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+      const long moment = std::uniform_int_distribution<long>(0, whole / 3)(random);
+      SCOPED_TRACE(testing::Message() << output.back() << ", signal " << signal << " after " << moment << " us of "
+                                      << whole);
+      const pid_t child = Start(args);
+      usleep((useconds_t)moment);
+      kill(child, signal);
+      const int status = Wait(child);
+      // Stopped (exit code 2); or ended by the signal before whirlpreview
+      // could catch it, before it had made anything.
+      EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 2) ||
+                  (WIFSIGNALED(status) && WTERMSIG(status) == signal))
+          << status << ": " << ReadText(dir_ / "stderr");
+      fs::remove(dir_ / "stderr");
+      EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png"}));
+    }
+  }
 }
 
 TEST_F(WhirlpreviewRun, SheetHoldsTheAskedGrid) {
@@ -296,6 +540,10 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
   const std::string high = NoisePicture("high.png", 100, 300, 12);
   std::ofstream((dir_ / "text.png").string()) << "not a picture\n";
   std::ofstream((dir_ / "empty.png").string());
+  // 1.5 GB of nothing, which takes no room on disk.
+  std::ofstream((dir_ / "sparse.png").string());
+  ASSERT_EQ(0, truncate((dir_ / "sparse.png").c_str(), 1500000000));
+  WriteGreyPng(dir_ / "vast.png", 9000, 9000);  // 81 million pixels in 100 KB
   fs::create_directory(dir_ / "busy");
   std::ofstream((dir_ / "busy" / "notes.txt").string()) << "keep me\n";
   const std::string out = (dir_ / "out.webp").string();
@@ -323,7 +571,11 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
       {pictures + " --sheet 3 -o " + (dir_ / "s.nosuchformat").string(), "cannot write pictures of the type"},
       {pictures + " -o " + (dir_ / "busy/").string(), "holds files other than PNG frames"},
       {pictures + " -o " + (dir_ / "no" / "such" / "out.gif").string(), "cannot write"},
-      {pictures + " --duration 20000 --fps 30 -o " + out, "at most 500 frames"},
+      {"/dev/zero " + newPath + " -o " + out, "/dev/zero is larger than 64 MiB"},
+      {oldPath + " " + (dir_ / "sparse.png").string() + " -o " + out, "sparse.png is larger than 64 MiB"},
+      {(dir_ / "vast.png").string() + " " + newPath + " --size 64x48 -o " + out, "million pixels is too large"},
+      {pictures + " --duration 60000 --fps 240 --sheet 6000 -o " + (dir_ / "s.png").string(),
+       "passes 24 million pixels, the most a sheet has: ask for 5476 frames or fewer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -333,7 +585,7 @@ TEST_F(WhirlpreviewRun, BadInputsLeaveNoOutput) {
     EXPECT_EQ(0u, run.err.find("whirlpreview: ")) << run.err;
     EXPECT_EQ("", run.out);
     EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png", "huge.png", "high.png", "text.png",
-                                                     "empty.png", "busy"}));
+                                                     "empty.png", "sparse.png", "vast.png", "busy"}));
   }
   EXPECT_EQ("keep me\n", ReadText(dir_ / "busy" / "notes.txt"));
   EXPECT_EQ(2, Preview("").exitCode);
@@ -423,12 +675,11 @@ TEST_F(WhirlpreviewRun, AStoppedRenderLeavesNothing) {
     kill(child, SIGTERM);
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
-    // Stopped while rendering (exit code 2), or ended by the signal while the
-    // animation is encoded in memory.
-    EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 2) ||
-                (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM && out[strlen(out) - 1] != '/'))
-        << status;
+    // Stopped while rendering (exit code 2); nothing beside the pictures, and
+    // nothing in the temporary folder.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
     EXPECT_EQ(std::vector<std::string>(), Leftovers({"old.png", "new.png"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
   }
 }
 

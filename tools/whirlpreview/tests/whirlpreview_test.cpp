@@ -119,6 +119,38 @@ TEST(WhirlpreviewSchedule, DelaysAddUpToTheFrameTimes) {
   }
 }
 
+TEST(WhirlpreviewSchedule, FramesStartWhereTheDelaysBeforeThemEnd) {
+  for (int32_t fps : {7, 30, 240}) {
+    const std::vector<uint32_t> delays = FrameDelays(50, fps, 1000);
+    uint64_t sum = 0;
+    for (size_t k = 0; k < delays.size(); ++k) {
+      EXPECT_EQ(sum, FrameStart(k, fps, 1000)) << fps << " fps, frame " << k;
+      sum += delays[k];
+    }
+    EXPECT_EQ(sum, FrameStart(50, fps, 1000)) << fps;
+  }
+}
+
+TEST(WhirlpreviewSchedule, SheetCaptionsEndAtTheTransitionsEnd) {
+  const struct {
+    int32_t duration, fps;
+    size_t k;
+    const char* caption;
+  } cases[] = {
+      {1500, 30, 0, "0 ms"},
+      {1500, 30, 1, "33 ms"},
+      {1500, 30, 45, "1500 ms"},
+      {1500, 30, 46, "1500 ms, final picture"},  // not the next frame time, 1533
+      {1516, 33, 51, "1516 ms, final picture"},
+      {5, 30, 1, "5 ms, final picture"},
+      {0, 30, 0, "0 ms, final picture"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.caption, SheetCaption(c.k, TransitionFrameTimes(c.duration, c.fps), c.duration))
+        << c.duration << " ms at " << c.fps << " fps, frame " << c.k;
+  }
+}
+
 TEST(WhirlpreviewSchedule, SheetFramesAndGrid) {
   EXPECT_EQ(std::vector<size_t>({0, 31}), SheetFrames(32, 2));
   EXPECT_EQ(std::vector<size_t>({0, 6, 12, 19, 25, 31}), SheetFrames(32, 6));
