@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 start=$(date +%s)
+# No test may leave anything in the temporary folder (X's socket folder,
+# which the first display makes, is the system's own).
+temp=${TMPDIR:-/tmp}
+temp_entries() { ls -A "$temp" | grep -vx '.X11-unix' | sort; }
+temp_before=$(temp_entries)
 
 configure_and_build() {
   local dir=$1
@@ -37,4 +42,9 @@ configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mi
 # Every Wine test has its own prefix and display, so they can run side by side.
 ctest --test-dir build/windows --output-on-failure -j 6
 
+left=$(comm -13 <(echo "$temp_before") <(temp_entries))
+if [ -n "$left" ]; then
+  echo "== left in $temp by the tests:" $left
+  exit 1
+fi
 echo "== all tests passed in $(( $(date +%s) - start )) s"

@@ -12,7 +12,9 @@
 #   DEXO_WINE_RUN_DIR=DIR   use DIR as the run's folder: its prefix is made
 #                           there when missing and used again when present,
 #                           the display is written to DIR/display, and DIR is
-#                           never removed
+#                           never removed; another Wine program run in that
+#                           prefix beside it needs TMPDIR=DIR/tmp to meet the
+#                           same Wine server
 #   DEXO_WINE_WAIT=1        wait for every process the program started to end
 #   DEXO_WINE_DRIVE_E=DIR   map drive E: to DIR (such as a small mounted disk)
 #   DEXO_WINE_VERSION=V     make Wine report Windows version V (winecfg's names:
@@ -47,12 +49,14 @@ make_template() {
   exec 9>"$cache/lock"
   flock 9
   if [ ! -f "$template/.ready" ]; then
-    rm -rf "$template"
-    WINEPREFIX=$template wineboot -i >/dev/null 2>&1
+    rm -rf "$template" "$template.tmp"
+    mkdir -p "$template.tmp"
+    WINEPREFIX=$template TMPDIR=$template.tmp wineboot -i >/dev/null 2>&1
     # Without a window manager Wine waits about 2 s at every window close
     # unless its X11 driver leaves the windows unmanaged.
-    WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    WINEPREFIX=$template wineserver -w
+    WINEPREFIX=$template TMPDIR=$template.tmp wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    WINEPREFIX=$template TMPDIR=$template.tmp wineserver -w
+    rm -rf "$template.tmp"
     touch "$template/.ready"
   fi
   flock -u 9
@@ -86,6 +90,13 @@ finish() {
 }
 trap 'finish; exit 130' INT TERM HUP
 [ -d "$WINEPREFIX" ] || cp -a "$template" "$WINEPREFIX"
+# Debian's Wine server keeps its sockets in a folder it makes below $TMPDIR
+# and names in the prefix's file "wineserver"; a prefix copied with that name
+# would share one folder in /tmp with every other run, left there for good.
+# Made inside the run's folder, it goes with it.
+rm -f "$WINEPREFIX/wineserver"
+mkdir -p "$run/tmp"
+export TMPDIR=$run/tmp
 mkdir -p "$run/disc"
 [ -n "${DEXO_DISC_SOURCE:-}" ] && cp -a "$DEXO_DISC_SOURCE/." "$run/disc/"
 if [ -n "${DEXO_DISC_LINK:-}" ]; then

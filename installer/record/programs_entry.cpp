@@ -27,7 +27,7 @@ void ProgramsEntryKeyName(const char* bland, const char* title, char* out) {
   snprintf(joined, sizeof joined, "%s_%s", bland, title);
   int plain = 1;
   int kept = 0;
-  char part[kEntryKeyNameSize];
+  char part[kPlainPartLimit + 1];
   for (const char* p = joined; *p; p += CharacterLength(p)) {
     if (CharacterLength(p) == 1 && IsPlainByte((unsigned char)*p)) {
       if (kept < kPlainPartLimit) part[kept++] = *p;

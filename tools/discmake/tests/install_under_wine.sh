@@ -16,9 +16,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 scripts=$here/../../../scripts
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-wine.XXXXXX")
 disc=
+# A program in the run's prefix beside run-disc.sh meets the same Wine server
+# only with the run's own temporary folder (see wine-run.sh).
+in_run() { WINEPREFIX=$scratch/run/prefix TMPDIR=$scratch/run/tmp "$@"; }
 # Whatever happens, the run's Wine processes end before its folder goes.
 finish() {
-  if [ -d "$scratch/run/prefix" ]; then WINEPREFIX=$scratch/run/prefix wineserver -k 2>/dev/null; fi
+  if [ -d "$scratch/run/prefix" ]; then in_run wineserver -k 2>/dev/null; fi
   [ -n "$disc" ] && wait "$disc" 2>/dev/null
   rm -rf "$scratch"
 }
@@ -53,10 +56,10 @@ run_with() {
   done
   local display
   read -r display _ <"$scratch/run/display"
-  DISPLAY=$display WINEPREFIX=$scratch/run/prefix WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
-    timeout 200 wine "$driver" "$@"
+  DISPLAY=$display WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
+    in_run timeout 200 wine "$driver" "$@"
   local rc=$?
-  [ "$rc" = 0 ] || WINEPREFIX=$scratch/run/prefix wineserver -k
+  [ "$rc" = 0 ] || in_run wineserver -k
   wait "$disc"
   disc=
   [ "$rc" = 0 ] || { cat "$scratch/run-disc.txt"; fail "the driver failed: $*"; }
