@@ -44,7 +44,7 @@ ctest --test-dir build/windows --output-on-failure -j 6
 
 left=$(comm -13 <(echo "$temp_before") <(temp_entries))
 if [ -n "$left" ]; then
-  echo "== left in $temp by the tests:" $left
+  echo "== left in $temp by the tests (or by something else run meanwhile):" $left
   exit 1
 fi
 echo "== all tests passed in $(( $(date +%s) - start )) s"

@@ -87,27 +87,46 @@ static int CopyLogged(const char* from, const char* path) {
   return copied;
 }
 
-// The uninstaller beside the game: this program, install.txt as it was read
-// (after a disc change the drive holds another disc) and, when the disc in
-// the drive has it, the title picture. 1 with its program's path in uninstaller.
+// The uninstaller's folder in the installation and the path of its file
+// name in it; 0 when a path is too long.
+static int UninstallerPath(char* path, char* folder, const char* name) {
+  return snprintf(folder, kPathSize, "%s%s\\", InstallFolder, kUninstallerFolder) < kPathSize &&
+         snprintf(path, kPathSize, "%s%s", folder, name) < kPathSize;
+}
+
+// The folder logged first, and made through CreatePath, so that a run broken
+// off takes it away again.
+static void MakeUninstallerFolder(const char* folder) {
+  if (PathExists(folder)) return;
+  char line[kPathSize + 1];
+  snprintf(line, sizeof line, ":%s", folder);
+  AppendInstallLog(InstallLogPath, line);
+  CreatePath(folder);
+}
+
+// The title picture of the disc in the drive, when it has one. Without its
+// picture the uninstaller works all the same.
+static void CopyUninstallerPicture() {
+  char folder[kPathSize], picture[kPathSize];
+  if (!PathExists("installer.bmp") || !UninstallerPath(picture, folder, "installer.bmp")) return;
+  MakeUninstallerFolder(folder);
+  CopyLogged("installer.bmp", picture);
+}
+
+// The rest of the uninstaller beside the game: this program and install.txt
+// as it was read. 1 with its program's path in uninstaller.
 static int CopyUninstaller(char* uninstaller) {
-  char folder[kPathSize], program[kPathSize], settings[kPathSize], picture[kPathSize], self[kPathSize];
-  int length = System().GetModulePath(self, sizeof self);
-  if (length <= 0 || length >= kPathSize ||
-      snprintf(folder, sizeof folder, "%s%s\\", InstallFolder, kUninstallerFolder) >= kPathSize ||
-      snprintf(program, sizeof program, "%sinstaller.exe", folder) >= kPathSize ||
-      snprintf(settings, sizeof settings, "%sinstall.txt", folder) >= kPathSize ||
-      snprintf(picture, sizeof picture, "%sinstaller.bmp", folder) >= kPathSize) {
+  char folder[kPathSize], program[kPathSize], settings[kPathSize], self[kPathSize];
+  if (!UninstallerPath(program, folder, "installer.exe") || !UninstallerPath(settings, folder, "install.txt")) {
     Tell(kMsgPathTooLong, folder);
     return 0;
   }
-  if (!PathExists(folder)) {
-    char line[kPathSize + 1];
-    snprintf(line, sizeof line, ":%s", folder);
-    AppendInstallLog(InstallLogPath, line);
-    // Through CreatePath, so that a run broken off takes it away again.
-    CreatePath(folder);
+  int length = System().GetModulePath(self, sizeof self);
+  if (length <= 0 || length >= kPathSize) {
+    Tell(kMsgUninstallerCannotCopy, program);
+    return 0;
   }
+  MakeUninstallerFolder(folder);
   if (!CopyLogged(self, program)) {
     Tell(kMsgUninstallerCannotCopy, program);
     return 0;
@@ -121,8 +140,6 @@ static int CopyUninstaller(char* uninstaller) {
     Tell(kMsgUninstallerCannotCopy, settings);
     return 0;
   }
-  // Without its picture the uninstaller works all the same.
-  if (PathExists("installer.bmp")) CopyLogged("installer.bmp", picture);
   memcpy(uninstaller, program, kPathSize);
   return 1;
 }
@@ -178,14 +195,20 @@ void KeepUninstaller() {
   memcpy(InstallFolder, gameFolder, sizeof InstallFolder);
   memcpy(InstallLogPath, log, sizeof InstallLogPath);
   char uninstaller[kPathSize];
-  CopyUninstaller(uninstaller);
+  if (CopyUninstaller(uninstaller)) CopyUninstallerPicture();
   memcpy(InstallFolder, folder, sizeof InstallFolder);
 }
 
 int InstallGame() {
   // Shortcuts of an earlier installation in this run are not this one's.
   EmptyShortcutTable();
-  if (!CurrentOptionsDialog().Run()) return 0;
+  // The picture before the file list, while the first disc is in the drive
+  // (a disc change takes it out); the rest once the game is copied, so that a
+  // drive too small for the game stops at the game's own files.
+  SetBeforeFileList(CopyUninstallerPicture);
+  int ran = CurrentOptionsDialog().Run();
+  SetBeforeFileList(0);
+  if (!ran) return 0;
   char uninstaller[kPathSize];
   int hasUninstaller = CopyUninstaller(uninstaller);
 

@@ -220,6 +220,10 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
   return 1;
 }
 
+static void (*g_beforeFileList)();
+
+void SetBeforeFileList(void (*step)()) { g_beforeFileList = step; }
+
 int BeginInstallation(OptionsDialogView& view) {
   RefuseUnfitStartMenuNames();
   char candidate[kPathSize];
@@ -243,6 +247,7 @@ int BeginInstallation(OptionsDialogView& view) {
   CreateInstallLog(InstallLogPath);
   NoteInstallLogCreated(logExisted);
   LogFoldersMadeSoFar();
+  if (g_beforeFileList) g_beforeFileList();
   return 1;
 }
 

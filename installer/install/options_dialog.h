@@ -46,7 +46,8 @@ void OpenOptionsDialog(OptionsDialogView& view);
 void BrowseForInstallFolder(OptionsDialogView& view);
 // The steps of Start before the chosen file list runs: confirms or creates
 // the folder, sets InstallFolder and ChosenOption, reads the list into
-// FileListBuffer and creates the empty install log. 1 when the list is ready
+// FileListBuffer, creates the empty install log and takes the caller's step
+// (SetBeforeFileList). 1 when the list is ready
 // to run; 0 when the user was refused or said no: the dialog goes back to the
 // user. disccheck runs these same steps.
 int BeginInstallation(OptionsDialogView& view);
@@ -55,6 +56,9 @@ int BeginInstallation(OptionsDialogView& view);
 // dialog open. The dialog takes no input from the click on; a refusal gives
 // it back.
 void StartInstallation(OptionsDialogView& view);
+// A step of the caller's at the end of BeginInstallation, while the disc the
+// installer started from is still in the drive (0: none).
+void SetBeforeFileList(void (*step)());
 
 // A WM_COMMAND with this whole wParam: Browse or Start. While one of them
 // runs, a command that reaches the dialog anyway (posted, or from a box's

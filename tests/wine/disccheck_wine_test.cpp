@@ -223,8 +223,8 @@ TEST(DiscCheckUnderWine, PlanIsWhatTheInstallerWrites) {
   HWND prompt = WaitForWindow(L"ドライブ入替確認", copy.id);
   ASSERT_NE(prompt, nullptr) << DescribeScreen();
   ASSERT_EQ(CopyTree(WindowsPath(DEXO_SAMPLE_DISCS "/disc2"), "D:"), "");
-  // What the completion finds in the drive is the second disc's: it has no
-  // title picture for the uninstaller beside the game.
+  // The second disc has no title picture: the uninstaller beside the game
+  // has the first disc's all the same.
   ASSERT_TRUE(DeleteFileA("D:\\installer.bmp"));
   Dismiss(prompt, IDOK);
   HWND directX = WaitForWindow(L"DirectXインストール確認", copy.id);
@@ -247,6 +247,7 @@ TEST(DiscCheckUnderWine, PlanIsWhatTheInstallerWrites) {
   std::sort(written.begin(), written.end());
   std::sort(log.begin(), log.end());
   EXPECT_EQ(written, log);
+  EXPECT_NE(GetFileAttributesA((gamedir + "uninst\\installer.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
   for (const std::string& f : files) {
     size_t blank = f.rfind(' ');
     WIN32_FILE_ATTRIBUTE_DATA data;

@@ -138,22 +138,22 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
 
   std::vector<std::string> log = Lines(ReadFileBytes(folder + "instlog.txt"));
   ASSERT_EQ(log.size(), 18u);
-  // The folders Start made, deepest first.
-  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 2),
-            (std::vector<std::string>{":" + folder, ":C:\\Games\\"}));
+  // The folders Start made, deepest first, then the first disc's title
+  // picture for the uninstaller.
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
+            (std::vector<std::string>{":" + folder, ":C:\\Games\\", ":" + folder + "uninst\\",
+                                      folder + "uninst\\installer.bmp"}));
   // The copy's lines: the folder's files in the order the listing gave them.
-  std::vector<std::string> gameFiles(log.begin() + 2, log.begin() + 6);
+  std::vector<std::string> gameFiles(log.begin() + 4, log.begin() + 8);
   std::sort(gameFiles.begin(), gameFiles.end());
   EXPECT_EQ(gameFiles, (std::vector<std::string>{folder + "asagi.exe", folder + "scenario.txt", folder + "scene.txt",
                                                  folder + "voice.dat"}));
-  std::vector<std::string> rest(log.begin() + 6, log.end());
+  std::vector<std::string> rest(log.begin() + 8, log.end());
   EXPECT_EQ(rest, (std::vector<std::string>{
                       ":" + folder + "movie\\",
                       folder + "movie\\opening.dat",
-                      ":" + folder + "uninst\\",
                       folder + "uninst\\installer.exe",
                       folder + "uninst\\install.txt",
-                      folder + "uninst\\installer.bmp",
                       ">浅葱の記憶",
                       "?software\\Hoshiyomi\\AsagiNoKioku",
                       ":" + menu,

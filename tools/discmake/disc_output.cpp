@@ -200,13 +200,14 @@ bool MakeIsoImage(const std::string& folder, const std::string& iso, const std::
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   // Its chatter is shown only when it fails.
-  char said[] = "/tmp/discmake-xorriso.XXXXXX";
-  int saidFd = mkstemp(said);
+  const char* temp = getenv("TMPDIR");
+  std::string said = std::string(temp != nullptr && *temp ? temp : "/tmp") + "/discmake-xorriso.XXXXXX";
+  int saidFd = mkstemp(&said[0]);
   if (saidFd < 0) {
     *error = std::string("xorriso's messages cannot be kept: ") + strerror(errno);
     return false;
   }
-  unlink(said);
+  unlink(said.c_str());
   pid_t pid = fork();
   if (pid < 0) {
     close(saidFd);

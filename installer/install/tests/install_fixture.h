@@ -11,6 +11,7 @@
 #include "folder_copy.h"
 #include "install_run.h"
 #include "installer_state.h"
+#include "options_dialog.h"
 
 struct InstallFixture : ::testing::Test {
   FakePlatform platform;
@@ -22,10 +23,12 @@ struct InstallFixture : ::testing::Test {
     platform.files.AddFile(InstallLogPath, "");
   }
   // A fatal end leaves the names of the folder it was copying.
-  // A run a test began and left stays out of the next test's fatal ends.
+  // A run a test began and left stays out of the next test's fatal ends,
+  // and so does the step an installation ended by one left set.
   void TearDown() override {
     FreeFolderNameTable();
     EndInstallRun();
+    SetBeforeFileList(0);
   }
 
   std::vector<std::string> LogLines() const {

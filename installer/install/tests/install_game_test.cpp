@@ -340,6 +340,25 @@ TEST_F(InstallGameTest, ARecordThatCannotBeWrittenIsToldAndTheInstallationStands
   EXPECT_EQ(Completion().size(), 5u);
 }
 
+// The title picture is on the first disc only; the option ends on the second.
+TEST_F(InstallGameTest, TheUninstallerTakesTheFirstDiscsPictureThoughTheListEndsOnAnother) {
+  platform.files.AddFile("installer.bmp", "BM title");
+  platform.files.AddFolder("D:\\game");
+  platform.files.AddFile("D:\\game\\ending.txt", "ending");
+  SetShortcuts("change \"ディスク２\", \"disc2\\id.txt\" \"game\" -> \"\"\r\n");
+  platform.ui.answers = {kIdYes, kIdOk};
+  platform.ui.onShow = [&](const ShownMessage& m) {
+    if (m.title != kTitleChangeDisc) return;
+    platform.files.Remove("installer.bmp");
+    platform.files.AddFile("D:\\disc2\\id.txt", "");
+  };
+  ASSERT_EQ(InstallGame(), 1) << platform.LastMessage();
+  EXPECT_TRUE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\ending.txt"));
+  EXPECT_EQ(platform.files.FileBytes(std::string(kUninstaller) + "installer.bmp"), "BM title");
+  // Copied before the file list, logged after the folders Start made.
+  EXPECT_EQ(LogLines()[2], std::string(kUninstaller) + "installer.bmp");
+}
+
 TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft) {
   // An earlier installation into the same folder, broken off after a file
   // its list no longer names: its log is all that knows of that file.

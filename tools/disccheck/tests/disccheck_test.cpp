@@ -169,11 +169,15 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   const Plan& plan = report.options[0].plan;
   const std::string game = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
   const std::string menu = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\星詠みソフト";
-  // The folders Start made come first, deepest first.
+  // The folders Start made come first, deepest first, then the first disc's
+  // picture for the uninstaller (the option ends on disc 2), the game, and
+  // the rest of the uninstaller.
   EXPECT_EQ(plan.log, (std::vector<std::string>{
-                     ":" + game, ":C:\\Program Files\\Hoshiyomi\\", game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat", ":" + game + "movie\\",
-                     game + "movie\\opening.dat", ":" + game + "uninst\\", game + "uninst\\installer.exe",
-                     game + "uninst\\install.txt", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
+                     ":" + game, ":C:\\Program Files\\Hoshiyomi\\", ":" + game + "uninst\\",
+                     game + "uninst\\installer.bmp", game + "asagi.exe", game + "scenario.txt", game + "scene.txt",
+                     game + "voice.dat", ":" + game + "movie\\", game + "movie\\opening.dat",
+                     game + "uninst\\installer.exe", game + "uninst\\install.txt", ">浅葱の記憶",
+                     "?software\\Hoshiyomi\\AsagiNoKioku",
                      ":" + menu + "\\浅葱の記憶", ":" + menu, menu + "\\浅葱の記憶\\AsagiNoKioku.lnk",
                      menu + "\\浅葱の記憶\\シナリオを読む.lnk"}));
   ASSERT_EQ(plan.prompts.size(), 1u);
