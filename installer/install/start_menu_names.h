@@ -5,7 +5,9 @@
 
 // 1 when Windows holds the name as one folder: not empty, no backslash or
 // other character Windows refuses in a name (/ : * ? " < > | and control
-// characters), no trailing dot or blank (which also rules out "." and "..").
+// characters), no trailing dot or blank (which also rules out "." and ".."),
+// no device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also with
+// an extension).
 // Shift-JIS is stepped over whole: a trail byte 0x5C or 0x7C is part of its
 // character.
 int IsFolderName(const char* name);

@@ -79,7 +79,7 @@ const char kMsgRecordCannotWrite[] = "インストール情報をレジストリ
 
 // Kept whole and removable
 const char kMsgStartMenuName[] =
-    "install.txtの%sの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、\"..\"、末尾が.か空白）。";
+    "install.txtの%sの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、\"..\"、CONなどの装置名、末尾が.か空白）。";
 const char kMsgCopyOntoLog[] = "ファイル\"%s\"はインストールログと同じ名前のため、インストール先にコピーできません。";
 
 // Today's Windows: the installed-programs entry and the uninstaller beside the game

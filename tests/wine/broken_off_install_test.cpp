@@ -95,10 +95,10 @@ TEST_F(BrokenOffUnderWine, ARefusedDiscLeavesNothing) {
   } cases[] = {
       {"a caption with /", "A/B", "星詠みソフト", nullptr,
        L"install.txtのcaptionの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | "
-       L"や制御文字を含む、\"..\"、末尾が.か空白）。"},
+       L"や制御文字を含む、\"..\"、CONなどの装置名、末尾が.か空白）。"},
       {"an empty maker", "浅葱の記憶", "", nullptr,
        L"install.txtのmakerの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | "
-       L"や制御文字を含む、\"..\"、末尾が.か空白）。"},
+       L"や制御文字を含む、\"..\"、CONなどの装置名、末尾が.か空白）。"},
       {"a disc file instlog.txt", "浅葱の記憶", "星詠みソフト", "D:\\game\\instlog.txt",
        L"ファイル\"D:\\game\\instlog.txt\"はインストールログと同じ名前のため、インストール先にコピーできません。"},
   };

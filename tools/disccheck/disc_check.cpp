@@ -141,7 +141,8 @@ std::string Explain(const std::string& message) {
        [](const std::string& statement) {
          return "The " + statement +
                 " of install.txt cannot name one Start-menu folder (it is empty, holds a backslash or another "
-                "character Windows refuses in a name, or ends in a dot or a blank): the installer refuses it at Start.";
+                "character Windows refuses in a name, is a device name such as CON, or ends in a dot or a blank): the "
+                "installer refuses it at Start.";
        }},
       {kMsgCopyOntoLog,
        [](const std::string& file) {

@@ -523,9 +523,19 @@ TEST_F(OptionsDialogTest, ACaptionOrMakerThatIsNoFolderNameEndsTheProgramAtStart
       {"A<B>", "星詠みソフト", "caption"},
       {"A|B", "星詠みソフト", "caption"},
       {"A\tB", "星詠みソフト", "caption"},
+      // Device names, in any case and with an extension.
+      {"CON", "星詠みソフト", "caption"},
+      {"浅葱の記憶", "aux.soft", "maker"},
+      {"nul .txt", "星詠みソフト", "caption"},
+      {"浅葱の記憶", "Lpt1", "maker"},
+      {"COM9", "星詠みソフト", "caption"},
       // Trail bytes 0x5C and 0x7C, a dot inside: folder names all.
       {"表示", "ポソフト", nullptr},  // ポ ends in 0x7C
       {"Ver.1 表", "ソ", nullptr},
+      // Names that only begin like a device's.
+      {"CONSOLE", "COM0", nullptr},
+      {"AUX2", "LPT10", nullptr},
+      {"ポCON", "ＣＯＮ", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.caption) + " / " + c.maker);
@@ -547,7 +557,7 @@ TEST_F(OptionsDialogTest, ACaptionOrMakerThatIsNoFolderNameEndsTheProgramAtStart
     }
     EXPECT_EQ(FatalAfterQuestions([&] { StartInstallation(view); }),
               Fmt("install.txtの%sの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | "
-                  "や制御文字を含む、\"..\"、末尾が.か空白）。",
+                  "や制御文字を含む、\"..\"、CONなどの装置名、末尾が.か空白）。",
                   c.refused));
     EXPECT_EQ(platform.ui.shown.size(), 1u) << "no question before";
     EXPECT_EQ(platform.files.files, files);

@@ -115,11 +115,11 @@ std::vector<BrokenDisc> BrokenDiscs() {
 
       {"caption with a slash", {Put("install.txt", InstallTxt("A/B", "m", "t", "b"))}, "error", "install.txt", 0, 0,
        "install.txtのcaptionの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、"
-       "\"..\"、末尾が.か空白）。",
+       "\"..\"、CONなどの装置名、末尾が.か空白）。",
        "The caption of install.txt cannot name one Start-menu folder", 1, true},
       {"empty maker", {Put("install.txt", InstallTxt("c", "", "t", "b"))}, "error", "install.txt", 0, 0,
        "install.txtのmakerの値は、スタートメニューのフォルダ名に使えません（空、\\ / : * ? \" < > | や制御文字を含む、"
-       "\"..\"、末尾が.か空白）。",
+       "\"..\"、CONなどの装置名、末尾が.か空白）。",
        "The maker of install.txt cannot name one Start-menu folder", 1, true},
 
       // the file lists
