@@ -1,14 +1,14 @@
 #include "magick_scratch.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include <Magick++.h>
+
+#include "flat_folder.h"
 
 int MagickScratch::Make(std::string* error) {
   const char* base = getenv("TMPDIR");
@@ -31,16 +31,5 @@ void MagickScratch::LimitResources() {
 }
 
 MagickScratch::~MagickScratch() {
-  if (folder_.empty()) return;
-  // Only plain names in a folder of our own: unlink removes a link itself,
-  // never what it points to.
-  if (DIR* dir = opendir(folder_.c_str())) {
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir)) {
-      if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
-    }
-    closedir(dir);
-    for (const std::string& name : names) unlink((folder_ + "/" + name).c_str());
-  }
-  rmdir(folder_.c_str());
+  if (!folder_.empty()) RemoveFlatFolder(folder_);
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "flat_folder.h"
 #include "frame_schedule.h"
 #include "picture_files.h"
 #include "stop_request.h"
@@ -51,18 +52,6 @@ static int HoldsOnlyFrames(const std::string& folder) {
   }
   closedir(dir);
   return onlyFrames;
-}
-
-static void RemoveFolderOfFrames(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == NULL) return;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
-  }
-  closedir(dir);
-  for (const std::string& name : names) unlink((folder + "/" + name).c_str());
-  rmdir(folder.c_str());
 }
 
 // The largest sheet, of `wanted` frames or fewer, that holds no more than
@@ -249,7 +238,7 @@ int PreviewOutput::FinishFolder(std::string* error) {
   }
   temporary_.clear();
   written_.clear();
-  if (!aside.empty()) RemoveFolderOfFrames(aside);
+  if (!aside.empty()) RemoveFlatFolder(aside);
   return 1;
 }
 
