@@ -30,6 +30,8 @@ bool ReadFolder(const fs::path& host, int index, GameTree* tree, std::string* er
     std::string shown = tree->folders[index].path.empty() ? name : tree->folders[index].path + "/" + name;
     std::string windows, why;
     if (!ShiftJisFromUtf8(name, &windows, &why)) {
+      // Its place counted within the path shown, whose folders passed.
+      ShiftJisFromUtf8(shown, &windows, &why);
       *error = "the game's name \"" + shown + "\": " + why;
       return false;
     }

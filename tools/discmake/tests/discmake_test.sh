@@ -26,6 +26,7 @@ fail() {
   failures=$((failures + 1))
 }
 make() { "$discmake" "$@" --installer "$installer" --quiet; }
+simple=(--caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi --program asagi.exe)
 export LC_ALL=C.UTF-8
 
 # CDs.
@@ -50,6 +51,19 @@ else
   fail "discmake failed on CDs"
 fi
 
+# No disc wasted: three folders of 6 MB (six files of 1 MB each) on media
+# of 10 MB take two discs, the middle one split where the first disc fills.
+six=$scratch/six
+mkdir -p "$six/game"/{a,b,c}
+printf 'MZ' >"$six/game/game.exe"
+for f in a b c; do for n in 1 2 3 4 5 6; do truncate -s 1048576 "$six/game/$f/$n.dat"; done; done
+if make "$six/game" -o "$six/out" "${simple[@]/asagi.exe/game.exe}" --media 10485760 >"$six/said.txt"; then
+  [ "$(ls "$six/out")" = "$(printf 'disc1\ndisc2')" ] || fail "three folders of 6 MB on 10 MB media: $(ls "$six/out")"
+else
+  cat "$six/said.txt"
+  fail "discmake failed on 10 MB media"
+fi
+
 # ISO images, twice, and once copied.
 small=$scratch/small
 bash "$here/make_game.sh" "$small" 800000
@@ -69,8 +83,8 @@ for iso in "$small"/out/disc*.iso; do
   cmp -s "$iso" "$small/again/$name.iso" || fail "$name.iso differs from one made again"
   diff -r "$small/out/$name" "$small/again/$name" >/dev/null || fail "$name differs from one made again"
 done
-xorriso -read_fs norock -indev "$small/out/disc3.iso" -find / 2>/dev/null | grep -q "/game/0008/表示.txt" ||
-  fail "Joliet does not list 表示.txt"
+for iso in "$small"/out/disc*.iso; do xorriso -read_fs norock -indev "$iso" -find / 2>/dev/null; done |
+  grep -q "/game/[0-9]*/表示.txt" || fail "Joliet does not list 表示.txt"
 [ "$(stat -c %h "$small/again/disc1/game/0001/asagi.exe")" = 1 ] || fail "--copy did not copy"
 [ "$(identify -format '%m %wx%h %[channels]' "$small/out/disc1/installer.bmp")" = "BMP3 256x256 srgb" ] ||
   fail "installer.bmp is $(identify -format '%m %wx%h %[channels]' "$small/out/disc1/installer.bmp")"
@@ -111,6 +125,7 @@ case $said in *"0 errors, 0 warnings"*) ;; *) fail "disccheck on the simple case
 bad=$scratch/bad
 bash "$here/make_game.sh" "$bad" 1000
 cp -a "$bad/game" "$bad/latin" && printf 'x' >"$bad/latin/データ/café.txt"
+cp -a "$bad/game" "$bad/minus" && printf 'x' >"$bad/minus/データ/minus−sign.txt"
 cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/deep/$long" &&
   printf 'x' >"$bad/deep/$long/$(printf 'n%.0s' {1..60}).txt"
 cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
@@ -121,7 +136,6 @@ mkdir "$bad/full" && printf 'x' >"$bad/full/kept.txt"
 sed 's/^maker = .*/maker = "Café"/' "$bad/game.toml" >"$bad/cafe.toml"
 sed 's/^include = \["\."\]/include = ["nothing"]/' "$bad/game.toml" >"$bad/nothing.toml"
 printf 'colour = "blue"\n' | cat - "$bad/game.toml" >"$bad/unknown.toml"
-simple=(--caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi --program asagi.exe)
 while IFS='|' read -r name game description out says; do
   [ -n "$name" ] || continue
   args=("$bad/$game" -o "$bad/$out")
@@ -135,7 +149,8 @@ while IFS='|' read -r name game description out says; do
   case $said in *"$says"*) ;; *) fail "$name: said [$said], not [$says]" ;; esac
   [ "$(ls -A "$bad/$out" 2>/dev/null)" = "$before" ] || fail "$name: something was written"
 done <<'CASES'
-a name outside code page 932|latin|simple|o1|"データ/café.txt": U+00E9 "é" at character 4 is not in code page 932
+a name outside code page 932|latin|simple|o1|"データ/café.txt": U+00E9 "é" at character 8 is not in code page 932
+a name Windows reads back as another|minus|simple|o11|"データ/minus−sign.txt": U+2212 "−" at character 10 is not in code page 932
 a text outside code page 932|game|cafe.toml|o2|maker "Café": U+00E9 "é" at character 4 is not in code page 932
 a path over the limit|deep|simple|o3|would be installed as a path of 305 bytes in the default destination C:\Program Files\Hoshiyomi\AsagiNoKioku\
 a non-empty output folder|game|simple|full|the output
