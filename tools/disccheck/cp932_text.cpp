@@ -3,6 +3,8 @@
 // character that Windows would write as another one (U+2212 as the
 // full-width minus, U+301C as the full-width tilde, U+00A5 as the backslash)
 // is no character of it here either.
+#include <stdio.h>
+
 #include "host_files.h"
 #include "shift_jis.h"
 
@@ -81,6 +83,26 @@ bool Utf8FromCp932(const std::string& cp932, std::string* utf8) {
     at += n;
   }
   return whole;
+}
+
+std::string FirstCharacterNotInCp932(const std::string& utf8) {
+  size_t character = 1;
+  for (size_t at = 0; at < utf8.size(); ++character) {
+    unsigned code = 0;
+    size_t length = DecodeUtf8(utf8, at, &code);
+    char bytes[2], shown[96];
+    if (length == 0) {
+      snprintf(shown, sizeof shown, "the byte 0x%02X (character %zu), which is not UTF-8", (unsigned char)utf8[at],
+               character);
+      return shown;
+    }
+    if (code == 0 || code > 0xFFFF || ShiftJisEncodeChar((unsigned short)code, bytes) == 0) {
+      snprintf(shown, sizeof shown, "U+%04X \"%s\" (character %zu)", code, utf8.substr(at, length).c_str(), character);
+      return shown;
+    }
+    at += length;
+  }
+  return "";
 }
 
 bool IsCp932(const std::string& text) {
