@@ -167,10 +167,16 @@ bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const
 }
 
 std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescription& description,
-                                       const DiscLayout& layout) {
+                                       const DiscLayout& layout, std::vector<std::vector<std::string>>* lineKeys) {
   std::vector<std::string> lists;
+  if (lineKeys) lineKeys->assign(description.options.size(), {});
   for (size_t o = 0; o < description.options.size(); ++o) {
     const DescribedOption& option = description.options[o];
+    const std::string key = "option." + std::to_string(o) + ".";
+    auto line = [&](const std::string& from) {
+      if (lineKeys) (*lineKeys)[o].push_back(from);
+    };
+    line(key + "name");
     long long megabytes = (layout.optionBytes[o] + kMegabyte - 1) / kMegabyte;
     std::string program = description.program;
     std::replace(program.begin(), program.end(), '/', '\\');
@@ -181,12 +187,15 @@ std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescripti
       if (piece.disc != disc) {
         disc = piece.disc;
         text += "change \"" + DiscName(description, disc) + "\", \"" + ProbeFileName(disc) + "\"\r\n";
+        line("disc_name");
       }
       std::string destination = tree.folders[piece.folder].path;
       std::replace(destination.begin(), destination.end(), '/', '\\');
       text += "\"" + piece.discFolder + "\" -> \"" + destination + "\"\r\n";
+      line(key + "include");
     }
     for (const DescribedShortcut& s : option.shortcuts) {
+      line(key + "shortcut." + std::to_string(&s - &option.shortcuts[0]) + ".name");
       std::string target = s.target;
       std::replace(target.begin(), target.end(), '/', '\\');
       text += "shortcut \"" + s.name + "\", \"" + target + "\"\r\n";

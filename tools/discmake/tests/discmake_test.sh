@@ -126,6 +126,13 @@ bad=$scratch/bad
 bash "$here/make_game.sh" "$bad" 1000
 cp -a "$bad/game" "$bad/latin" && printf 'x' >"$bad/latin/データ/café.txt"
 cp -a "$bad/game" "$bad/minus" && printf 'x' >"$bad/minus/データ/minus−sign.txt"
+cp -a "$bad/game" "$bad/peruser" && mkdir "$bad/peruser/$(printf 'f%.0s' {1..150})" &&
+  printf 'x' >"$bad/peruser/$(printf 'f%.0s' {1..150})/$(printf 'n%.0s' {1..55}).txt"
+sed '1s/.*/caption = "浅葱:記憶"/' "$bad/game.toml" >"$bad/colon.toml"
+sed "1s/.*/caption = \"$(printf 'c%.0s' {1..259})\"/" "$bad/game.toml" >"$bad/long.toml"
+sed '10s/.*/name = "標準−"/' "$bad/game.toml" >"$bad/minus.toml"
+sed '1s/$/、/' "$bad/game.toml" >"$bad/reproducer.toml"
+sed '2s/.*/maker = 3/' "$bad/game.toml" >"$bad/typed.toml"
 cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/deep/$long" &&
   printf 'x' >"$bad/deep/$long/$(printf 'n%.0s' {1..60}).txt"
 cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
@@ -142,6 +149,7 @@ while IFS='|' read -r name game description out says; do
   if [ "$description" = simple ]; then args+=("${simple[@]}"); else args+=(--description "$bad/$description"); fi
   [ "$name" = "4 GiB file in an ISO" ] && args+=(--iso --media dvd5)
   [ "$name" = "a file larger than a CD" ] && args+=(--media cd650)
+  [ "$name" = "a missing DirectX folder" ] && args+=(--directx "$bad/nodx")
   before=$(ls -A "$bad/$out" 2>/dev/null)
   said=$(make "${args[@]}" 2>&1)
   rc=$?
@@ -152,7 +160,14 @@ done <<'CASES'
 a name outside code page 932|latin|simple|o1|"データ/café.txt": U+00E9 "é" at character 8 is not in code page 932
 a name Windows reads back as another|minus|simple|o11|"データ/minus−sign.txt": U+2212 "−" at character 10 is not in code page 932
 a text outside code page 932|game|cafe.toml|o2|maker "Café": U+00E9 "é" at character 4 is not in code page 932
-a path over the limit|deep|simple|o3|would be installed as a path of 305 bytes in the default destination C:\Program Files\Hoshiyomi\AsagiNoKioku\
+a path over the limit|deep|simple|o3|The path C:\Program Files\Hoshiyomi\AsagiNoKioku\ffff
+a path over the limit only for a standard user|peruser|game.toml|o13|game.toml:11: The path C:\Users\Player\AppData\Local\Programs\Hoshiyomi\AsagiNoKioku\ffff
+a caption Start refuses|game|colon.toml|o14|colon.toml:1: The caption of install.txt cannot name one Start-menu folder
+a caption over its log line|game|long.toml|o15|long.toml:1: The caption must fit an install-log line behind its marker: it is 259 bytes
+a text Windows reads back as another|game|minus.toml|o16|minus.toml:10: option 0's name "標準−": U+2212 "−" at character 3 is not in code page 932
+a character outside a string|game|reproducer.toml|o17|reproducer.toml:1:18: U+3001 "、" stands outside a string
+a value of another type|game|typed.toml|o18|typed.toml:2: maker must be a string
+a missing DirectX folder|game|simple|o19|--directx: the DirectX set-up folder
 a non-empty output folder|game|simple|full|the output
 a missing game folder|missing|simple|o4|the game folder
 a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is larger than one disc holds
@@ -163,6 +178,24 @@ an output inside the game|game|simple|game/inside|is inside the game folder
 a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link
 a file where the install log goes|logged|simple|o10|"InstLog.txt" would be overwritten by the install log
 CASES
+
+# Taken, but with a warning and its place: a disc name without {n}, or with
+# {N}; two options of one name; an empty execmessage; a CR alone in the notes.
+warned=$scratch/warned
+bash "$here/make_game.sh" "$warned" 800000
+printf 'one\rtwo\r\nthree\n' >"$warned/notes.txt"
+sed -e '5a execmessage = ""' -e '5a disc_name = "ディスク{N}"' -e 's/^name = "最小インストール"/name = "標準インストール"/' \
+  "$warned/game.toml" >"$warned/warned.toml"
+if make "$warned/game" -o "$warned/out" --description "$warned/warned.toml" --media 2000000 >"$warned/said.txt"; then
+  for says in 'warned.toml:6: execmessage is empty' 'warned.toml:7: disc_name has no {n}' 'warned.toml:7: disc_name has {N}' \
+    'warned.toml:17: option 1 has the name of option 0' 'warned.toml:8: the notes' 'have a CR without an LF on line 1'; do
+    grep -qF -- "$says" "$warned/said.txt" || fail "no warning [$says] in: $(cat "$warned/said.txt")"
+  done
+  grep -q "0 errors, 5 warnings" "$warned/said.txt" || fail "the warnings are not counted: $(tail -n 1 "$warned/said.txt")"
+else
+  cat "$warned/said.txt"
+  fail "discmake refused a description it should take with warnings"
+fi
 
 # Interrupted while it writes (once its work folder is there): nothing stays.
 many=$scratch/many
