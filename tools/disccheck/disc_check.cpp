@@ -834,6 +834,7 @@ void DiscCheck::CheckNotes() {
 
 void DiscCheck::Check() {
   world_.Install();
+  world_.CountCopiesOnly(request_.measureCopies);
   UseOptionsDialog(this);
   snprintf(SourcePath, sizeof SourcePath, "%s", world_.InstallerPath("installer.exe").c_str());
   CheckEncodings();
@@ -863,8 +864,8 @@ void DiscCheck::Check() {
   // this finds anew is reported; the copies are measured, not read again.
   standardUser_ = true;
   world_.CountCopiesOnly(true);
-  for (int n = 0; n < count; ++n) CheckOption(n);
-  world_.CountCopiesOnly(false);
+  for (int n = 0; request_.asStandardUser && n < count; ++n) CheckOption(n);
+  world_.CountCopiesOnly(request_.measureCopies);
   standardUser_ = false;
   // The picture, the notes and the installer are on the first disc, which
   // is in the drive when the installer starts.

@@ -77,6 +77,10 @@ bool ReadDescriptionFile(const std::string& path, DiscDescription* d, std::strin
     *error = path + ": cannot be read";
     return false;
   }
+  return ReadDescriptionText(text, path, d, error);
+}
+
+bool ReadDescriptionText(const std::string& text, const std::string& path, DiscDescription* d, std::string* error) {
   std::string why;
   if (!CheckDescriptionText(text, &why)) {
     *error = path + ":" + why;

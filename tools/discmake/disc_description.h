@@ -37,6 +37,9 @@ struct DiscDescription {
 
 // false with *error saying which key is wrong where.
 bool ReadDescriptionFile(const std::string& path, DiscDescription* description, std::string* error);
+// The same for the file's text, read already from path.
+bool ReadDescriptionText(const std::string& text, const std::string& path, DiscDescription* description,
+                         std::string* error);
 
 // Where a value was given, to begin a message: "game.toml:3: " for a key of
 // the file, "--caption: " for an argument, "game.toml: " for a key the file

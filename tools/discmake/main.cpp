@@ -210,6 +210,8 @@ int main(int argc, char** argv) {
   request.programs = kProgramsFolder;
   request.media = media.name;
   request.capacity = media.capacity;
+  // The names and paths are the plan's, which a standard user's run checked.
+  request.asStandardUser = false;
   CheckReport report;
   CheckDisc(request, &report);
   std::string capacity;

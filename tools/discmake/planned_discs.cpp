@@ -127,6 +127,7 @@ int CheckPlannedDiscs(const DiscDescription& description, const DiscPlan& plan, 
   request.discs = discs.Roots();
   request.programs = programs;
   request.source = &discs;
+  request.measureCopies = true;
   CheckReport report;
   CheckDisc(request, &report);
   for (const Diagnostic& d : report.diagnostics) {
