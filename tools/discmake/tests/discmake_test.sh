@@ -172,7 +172,7 @@ a non-empty output folder|game|simple|full|the output
 a missing game folder|missing|simple|o4|the game folder
 a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is larger than one disc holds
 4 GiB file in an ISO|fourgig|game.toml|o6|an ISO 9660 image holds files of at most 4 GiB - 1 bytes
-an include not in the game|game|nothing.toml|o7|includes "nothing", which is not in the game folder
+an include not in the game|game|nothing.toml|o7|nothing.toml:11: option 0 includes "nothing", which is not in the game folder
 an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
 an output inside the game|game|simple|game/inside|is inside the game folder
 a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link
