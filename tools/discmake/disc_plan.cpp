@@ -206,7 +206,7 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
       if (d.options[n].name == d.options[m].name) {
         p->warnings.push_back(at("option." + std::to_string(n) + ".name") + "option " + std::to_string(n) +
                               " has the name of option " + std::to_string(m) +
-                              ", \"" + d.options[n].name + "\": the option list shows two alike");
+                              ", \"" + d.options[n].name + "\": the option list offers both under one name");
         break;
       }
 
