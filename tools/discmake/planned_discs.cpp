@@ -83,6 +83,11 @@ FILE* PlannedDiscs::Open(const std::string& path) {
   return fopencookie(new Zeros{node.bytes ? 0 : node.size, 0}, "rb", zeros);
 }
 
+long long PlannedDiscs::Size(const std::string& path) {
+  auto found = nodes_.find(path);
+  return found == nodes_.end() || found->second.folder ? -1 : found->second.size;
+}
+
 long long PlannedDiscs::Space(const std::string& root) {
   DiscSpace space;
   for (const auto& node : nodes_) {
