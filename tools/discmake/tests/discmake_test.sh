@@ -151,6 +151,7 @@ while IFS='|' read -r name game description out says; do
   [ "$name" = "4 GiB file in an ISO" ] && args+=(--iso --media dvd5)
   [ "$name" = "a file larger than a CD" ] && args+=(--media cd650)
   [ "$name" = "a missing DirectX folder" ] && args+=(--directx "$bad/nodx")
+  [ "$name" = "a title picture that is none" ] && printf 'not a picture' >"$bad/junk.bmp" && args+=(--picture "$bad/junk.bmp")
   before=$(ls -A "$bad/$out" 2>/dev/null)
   said=$(make "${args[@]}" 2>&1)
   rc=$?
@@ -170,6 +171,7 @@ a text Windows reads back as another|game|minus.toml|o16|minus.toml:10: option 0
 a character outside a string|game|reproducer.toml|o17|reproducer.toml:1:18: U+3001 "、" stands outside a string
 a value of another type|game|typed.toml|o18|typed.toml:2: maker must be a string
 a missing DirectX folder|game|simple|o19|--directx: the DirectX set-up folder
+a title picture that is none|game|simple|o21|junk.bmp cannot be read: improper image header
 a non-empty output folder|game|simple|full|the output
 a missing game folder|missing|simple|o4|the game folder
 a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is larger than one disc holds
