@@ -41,6 +41,7 @@ bool DescriptionText::Prepare(const std::string& text, std::string* why) {
   lineStarts_.assign(1, 0);
   enum { kOutside, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral } state = kOutside;
   int line = 1, column = 1;
+  bool closedLast = false;  // what was emitted last closed a literal string
   auto fault = [&](const std::string& what) {
     *why = std::to_string(line) + ":" + std::to_string(column) + ": " + what;
     return false;
@@ -61,6 +62,11 @@ bool DescriptionText::Prepare(const std::string& text, std::string* why) {
     }
     std::string character = text.substr(at, length);
     bool ascii = code < 0x80;
+    // A literal string's quotes become double quotes: where one would meet a
+    // double quote of the text (always a fault there), a blank keeps them
+    // apart, so that they do not make a quote of three.
+    bool converted = false;
+    const bool opening = state == kOutside;
     int here = column;
     size_t next = at + length;
     switch (state) {
@@ -75,11 +81,13 @@ bool DescriptionText::Prepare(const std::string& text, std::string* why) {
           state = kMultiLiteral;
           character = "\"\"\"";
           next = at + 3;
+          converted = true;
         } else if (code == '"') {
           state = kBasic;
         } else if (code == '\'') {
           state = kLiteral;
           character = "\"";
+          converted = true;
         } else if (!ascii) {
           return fault(CodePoint(code, character) +
                        " stands outside a string: a description has only ASCII there (keys, = , [ ] { } and "
@@ -128,6 +136,7 @@ bool DescriptionText::Prepare(const std::string& text, std::string* why) {
       case kMultiLiteral:
         if (state == kLiteral && (code == '\'' || code == '\n')) {
           character = code == '\'' ? "\"" : "\n";
+          converted = code == '\'';
           state = kOutside;
         } else if (state == kMultiLiteral && code == '\'' && run(at, '\'') >= 3) {
           size_t quotes = run(at, '\'');
@@ -135,6 +144,7 @@ bool DescriptionText::Prepare(const std::string& text, std::string* why) {
           character = std::string(quotes - 3, '\'') + "\"\"\"";
           next = at + quotes;
           state = kOutside;
+          converted = true;
         } else if (code == '\\' || code == '"') {
           character = "\\" + character;  // the same value in a basic string
         } else if (!ascii) {
@@ -142,6 +152,9 @@ bool DescriptionText::Prepare(const std::string& text, std::string* why) {
         }
         break;
     }
+    bool meets = !ascii_.empty() && ascii_.back() == '"' && character[0] == '"';
+    if (meets && ((converted && opening) || closedLast)) Emit(" ", here);
+    closedLast = converted && !opening;
     Emit(character, here);
     for (size_t i = at; i < next;) {
       unsigned c = 0;

@@ -20,6 +20,8 @@ TEST(DescriptionText, TheReaderGetsAsciiWithEveryOtherCharacterEscaped) {
       {"a literal string becomes the basic string of its value", "a = '\\\"表'\n", "a = \"\\\\\\\"\\u8868\"\n", ""},
       {"multi-line strings with quotes inside", "a = \"\"\"一\"\"\"\"\"\nb = '''二''''\n",
        "a = \"\"\"\\u4E00\"\"\"\"\"\nb = \"\"\"\\u4E8C'\"\"\"\n", ""},
+      {"a literal string's quotes never join a double quote beside them into three",
+       "a = ''\"x'\nb = '''y'''\"\n", "a = \"\" \"x'\nb = \"\"\"y\"\"\" \"\n", ""},
       {"an escaped quote does not end a string", "c = \"\\\"、\"\n", "c = \"\\\"\\u3001\"\n", ""},
       {"a character beyond the basic plane", "a = \"\xF0\x9F\x8E\xB4\"\n", "a = \"\\U0001F3B4\"\n", ""},
       {"a character after a string", "caption = \"x\"、\n", "", "1:14: U+3001 \"、\" stands outside a string"},
