@@ -165,7 +165,7 @@ a text outside code page 932|game|cafe.toml|o2|maker "Café": U+00E9 "é" at cha
 a path over the limit|deep|simple|o3|The path C:\Program Files\Hoshiyomi\AsagiNoKioku\ffff
 a path over the limit only for a standard user|peruser|game.toml|o13|game.toml:11: The path C:\Users\Player\AppData\Local\Programs\Hoshiyomi\AsagiNoKioku\ffff
 a caption Start refuses|game|colon.toml|o14|colon.toml:1: The caption of install.txt cannot name one Start-menu folder
-a title that names no folder|game|title.toml|o20|title.toml:3: title names a folder and cannot
+a title that names no folder|game|title.toml|o20|title.toml:3: The default destination with the title behind it is no folder
 a caption over its log line|game|long.toml|o15|long.toml:1: The caption must fit an install-log line behind its marker: it is 259 bytes
 a text Windows reads back as another|game|minus.toml|o16|minus.toml:10: option 0's name "標準−": U+2212 "−" at character 3 is not in code page 932
 a character outside a string|game|reproducer.toml|o17|reproducer.toml:1:18: U+3001 "、" stands outside a string
