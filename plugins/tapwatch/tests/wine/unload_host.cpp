@@ -21,7 +21,7 @@
 //                 procedure is the plug-in's own all the same
 //   threads       two copies of the DLL, each loaded, hooking its own
 //                 window on its own thread at the same moment and freed,
-//                 150 times
+//                 1000 times
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -303,7 +303,7 @@ struct Twin {
   std::string firstFailure;
 };
 volatile LONG twinsArrived = 0;
-const int kTwinRounds = 150;
+const int kTwinRounds = 1000;
 
 void TwinFailed(Twin* twin, bool held, const char* what, int round) {
   if (held) return;
