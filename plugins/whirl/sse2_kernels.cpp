@@ -55,12 +55,13 @@ SSE2_INLINE __m128i FadeSse2(__m128i n, __m128i o, const Sse2Walk& w) {
 }
 
 // Four pixels of a stream faded, one per 32-bit lane: the words at
-// from + offset[k] of both pictures, in lane order k, or 3 - k when reversed.
+// from + offset[k] of both pictures (from - offset[k] when reversed), in
+// lane order k, or 3 - k when reversed.
 SSE2_INLINE __m128i FadeStreamSse2(const uint8_t* from, const int32_t* offset, int reversed, const Sse2Walk& w) {
   __m128i n[4], o[4];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
-    const uint8_t* p = from + offset[k];
+    const uint8_t* p = reversed ? from - offset[k] : from + offset[k];
     n[k] = LoadPixelSse2(p);
     o[k] = LoadPixelSse2((const uint8_t*)((uintptr_t)p + w.oldDelta));
   }
@@ -97,10 +98,9 @@ SSE2_INLINE void StoreSomeSse2(uint8_t* out, __m128i pixels, int passed, int rev
 // `offset` before `mirrorFrom`. The first pixel is read with the byte before
 // it, the mirror with the byte after: the tests keep both inside the row.
 SSE2_INLINE void BlendPairsSse2(const Sse2Walk& w, const uint8_t* from, const uint8_t* mirrorFrom,
-                                const int32_t* offset, const int32_t* negatedOffset, int passed, uint8_t* out,
-                                uint8_t* mirrorOut) {
+                                const int32_t* offset, int passed, uint8_t* out, uint8_t* mirrorOut) {
   const __m128i pixels = _mm_srli_epi32(FadeStreamSse2(from - 1, offset, 0, w), 8);
-  const __m128i mirrors = FadeStreamSse2(mirrorFrom - 3, negatedOffset, 1, w);
+  const __m128i mirrors = FadeStreamSse2(mirrorFrom - 3, offset, 1, w);
   if (passed == 0xFFFF) {
     StoreFourSse2(out, pixels);
     StoreFourSse2(mirrorOut, mirrors);
@@ -111,9 +111,9 @@ SSE2_INLINE void BlendPairsSse2(const Sse2Walk& w, const uint8_t* from, const ui
 }
 
 // What one step's blend needs: the source offsets of both pairs of its four
-// visits (and the offsets negated, for the mirrors) and which pairs passed.
+// visits and which pairs passed.
 struct TurnedStepSse2 {
-  alignas(16) int32_t offsets[16];
+  alignas(16) int32_t offsets[8];
   int32_t passed1, passed2;
 };
 
@@ -152,17 +152,15 @@ SSE2_INLINE void TurnStepSse2(const Sse2Walk& w, __m128i coordinates01, __m128i 
   const __m128i offsets1 = _mm_and_si128(_mm_madd_epi16(sums1, w.offsets1), pass1);
   const __m128i offsets2 = _mm_and_si128(_mm_madd_epi16(sums2, w.offsets2), pass2);
   _mm_store_si128((__m128i*)&turned->offsets[0], offsets1);
-  _mm_store_si128((__m128i*)&turned->offsets[4], _mm_sub_epi32(_mm_setzero_si128(), offsets1));
-  _mm_store_si128((__m128i*)&turned->offsets[8], offsets2);
-  _mm_store_si128((__m128i*)&turned->offsets[12], _mm_sub_epi32(_mm_setzero_si128(), offsets2));
+  _mm_store_si128((__m128i*)&turned->offsets[4], offsets2);
 }
 
 // The pixels of one step; out1 and out2 are the first pixels of its pairs,
 // mirrorOut1 and mirrorOut2 the lowest of their mirrors.
 SSE2_INLINE void BlendStepSse2(const Sse2Walk& w, const TurnedStepSse2& t, uint8_t* out1, uint8_t* mirrorOut1,
                                uint8_t* out2, uint8_t* mirrorOut2) {
-  if (t.passed1) BlendPairsSse2(w, w.newCentre, w.newBelow, &t.offsets[0], &t.offsets[4], t.passed1, out1, mirrorOut1);
-  if (t.passed2) BlendPairsSse2(w, w.newBelow, w.newCentre, &t.offsets[8], &t.offsets[12], t.passed2, out2, mirrorOut2);
+  if (t.passed1) BlendPairsSse2(w, w.newCentre, w.newBelow, &t.offsets[0], t.passed1, out1, mirrorOut1);
+  if (t.passed2) BlendPairsSse2(w, w.newBelow, w.newCentre, &t.offsets[4], t.passed2, out2, mirrorOut2);
 }
 
 // The columns firstColumn ... endColumn - 1 of every row; y2Bias is the
