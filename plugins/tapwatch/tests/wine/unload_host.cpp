@@ -319,13 +319,9 @@ LRESULT CALLBACK TwinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 DWORD WINAPI TwinThread(void* argument) {
   Twin* twin = static_cast<Twin*>(argument);
-  WNDCLASSA c = {};
-  c.lpfnWndProc = TwinWindowProc;
-  c.hInstance = GetModuleHandleA(nullptr);
-  c.lpszClassName = "UnloadHostTwin";
-  RegisterClassA(&c);  // the second thread finds it made
   twin->window = CreateWindowExA(0, "UnloadHostTwin", "twin", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
+  TwinFailed(twin, twin->window != nullptr, "its window made", -1);
   SetWindowLongA(twin->window, GWL_USERDATA, reinterpret_cast<LONG>(twin));
   const LONG own = reinterpret_cast<LONG>(&TwinWindowProc);
   for (int round = 0; round < kTwinRounds; ++round) {
@@ -338,7 +334,8 @@ DWORD WINAPI TwinThread(void* argument) {
     TwinFailed(twin, main != nullptr, "loaded", round);
     if (main == nullptr) break;
     int32_t answer = 0, second = 0;
-    TwinFailed(twin, main(0, twin->window, "Init", &answer, &second) == own, "Init hooks its window", round);
+    const int32_t replaced = main(0, twin->window, "Init", &answer, &second);
+    TwinFailed(twin, replaced == own, ("Init hooks its window, replacing " + std::to_string(replaced)).c_str(), round);
     const int keysBefore = twin->keysSeen;
     for (int k = 0; k < 3; ++k) SendMessageA(twin->window, WM_KEYDOWN, twin->key, 0);
     TwinFailed(twin, twin->keysSeen == keysBefore + 3, "its window's own procedure sees its keys", round);
@@ -356,6 +353,11 @@ DWORD WINAPI TwinThread(void* argument) {
 int TwoCopiesOnTwoThreads() {
   char folder[MAX_PATH];
   GetTempPathA(sizeof folder, folder);
+  WNDCLASSA c = {};
+  c.lpfnWndProc = TwinWindowProc;
+  c.hInstance = GetModuleHandleA(nullptr);
+  c.lpszClassName = "UnloadHostTwin";
+  Check(RegisterClassA(&c) != 0, "the twins' window class registered");
   Twin twins[2];
   HANDLE threads[2];
   for (int k = 0; k < 2; ++k) {
