@@ -16,7 +16,10 @@ discmake=$1
 disccheck=$2
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# Files xorriso extracts keep the image's read-only modes, which stop an
+# ordinary user's rm -rf (root's goes through).
+remove() { chmod -R u+w "$@" 2>/dev/null; rm -rf "$@"; }
+trap 'remove "$scratch"' EXIT
 trap 'exit 130' INT TERM
 installer=$scratch/installer.exe
 printf 'MZ stand-in installer' >"$installer"
@@ -63,7 +66,8 @@ for iso in "$small"/out/disc*.iso; do
   joliet=$(xorriso -read_fs norock -indev "$iso" -find / -type f 2>/dev/null | tr -d "'" | sed 's|^/||' | sort)
   folder=$(cd "$small/out/$name" && find . -type f | sed 's|^\./||' | sort)
   [ "$joliet" = "$folder" ] || fail "$name.iso's Joliet names are not the folder's: $joliet"
-  rm -rf "$scratch/extracted"
+  remove "$scratch/extracted"
+  [ ! -e "$scratch/extracted" ] || fail "the last image's extracted files cannot be removed"
   xorriso -read_fs norock -osirrox on -indev "$iso" -extract / "$scratch/extracted" >/dev/null 2>&1
   diff -r "$scratch/extracted" "$small/out/$name" >/dev/null || fail "$name.iso's files differ from the folder's"
   cmp -s "$iso" "$small/again/$name.iso" || fail "$name.iso differs from one made again"
