@@ -8,12 +8,18 @@
 #    bytes, files are hard-linked unless --copy;
 #  - bad input: a clear error, exit 2, nothing written; interrupted while
 #    it writes: exit 2, nothing left.
-# The installer on the discs is a stand-in: the native build has none, and
+#  - the studio's identity: the installer on the discs carries the
+#    description's version information, icon and manifest identity, none
+#    of the sample's names, the same bytes each time.
+# The installer on the discs is a stand-in (a Windows program with the
+# shipped installer's icon and manifest): the native build has none, and
 # nothing here runs it.
-#   discmake_test.sh discmake disccheck
+#   discmake_test.sh discmake disccheck stand_in_installer.exe check_program_resources.sh
 set -u
 discmake=$1
 disccheck=$2
+stand_in=$3
+check_resources=$4
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-test.XXXXXX")
 # Files xorriso extracts keep the image's read-only modes, which stop an
@@ -22,7 +28,7 @@ remove() { chmod -R u+w "$@" 2>/dev/null; rm -rf "$@"; }
 trap 'remove "$scratch"' EXIT
 trap 'exit 130' INT TERM
 installer=$scratch/installer.exe
-printf 'MZ stand-in installer' >"$installer"
+cp "$stand_in" "$installer"
 failures=0
 fail() {
   echo "discmake_test: $*" >&2
@@ -111,6 +117,30 @@ printf 'caption "浅葱の記憶"\r\nmaker "星詠みソフト"\r\ntitle "AsagiN
 said=$("$disccheck" "$small/simple/disc1")
 case $said in *"0 errors, 0 warnings"*) ;; *) fail "disccheck on the simple case: $said" ;; esac
 
+# The studio's identity on its installer; a Shift-JIS name whose second
+# byte is 0x5C (ソ), a backslash and quotes in the copyright.
+studio=$scratch/studio
+bash "$here/make_game.sh" "$studio" 1000
+sed -i 's/^caption = .*/caption = "海辺の約束"/; s/^maker = .*/maker = "ソフト工房"/; s/^title = .*/title = "UmibeNoYakusoku"/;
+  s/^bland = .*/bland = "Namisoft"/' "$studio/game.toml"
+sed -i '/^picture/a version = "2.5.1"\nicon = "title.png"\ncopyright = "(C) 2027 ソフト工房 \\\\ \\"波\\""' "$studio/game.toml"
+make "$studio/game" -o "$studio/out" --description "$studio/game.toml" >/dev/null || fail "discmake failed on the studio's game"
+make "$studio/game" -o "$studio/again" --description "$studio/game.toml" >/dev/null || fail "discmake failed again"
+program=$studio/out/disc1/installer.exe
+cmp -s "$program" "$studio/again/disc1/installer.exe" || fail "the studio's installer differs when made again"
+bash "$check_resources" --no-game-names "$program" >"$studio/check.txt" || { cat "$studio/check.txt"; fail "the studio's installer"; }
+# The version block is UTF-16 throughout: its values come out one a line.
+wrestool -x --raw --type=16 --name=1 --language=1041 "$program" | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n' \
+  >"$studio/version.txt"
+for value in "ソフト工房" "海辺の約束 インストーラー" "海辺の約束" "2.5.1" '(C) 2027 ソフト工房 \ "波"'; do
+  grep -qxF -- "$value" "$studio/version.txt" || fail "the installer's version information lacks $value"
+done
+[ "$(od -An -tx1 -v "$program" | tr -d ' \n' | grep -o 'bd04effe000001000500020000000100' | wc -l)" = 1 ] ||
+  fail "the installer's FILEVERSION is not 2.5.1.0"
+wrestool -x --raw --type=24 --name=1 "$program" | grep -q 'name="Namisoft_UmibeNoYakusoku.Installer" version="2.5.1.0"' ||
+  fail "the manifest's identity is not the studio's"
+[ "$(wrestool -l --type=3 "$program" | wc -l)" = 3 ] || fail "the icon is not the title picture's 48, 32 and 16 pixels"
+
 # Bad input: case name | what to set up | arguments | what the error says.
 bad=$scratch/bad
 bash "$here/make_game.sh" "$bad" 1000
@@ -125,6 +155,7 @@ mkdir "$bad/full" && printf 'x' >"$bad/full/kept.txt"
 sed 's/^maker = .*/maker = "Café"/' "$bad/game.toml" >"$bad/cafe.toml"
 sed 's/^include = \["\."\]/include = ["nothing"]/' "$bad/game.toml" >"$bad/nothing.toml"
 printf 'colour = "blue"\n' | cat - "$bad/game.toml" >"$bad/unknown.toml"
+sed '/^picture/a version = "1.x"' "$bad/game.toml" >"$bad/badversion.toml"
 simple=(--caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi --program asagi.exe)
 while IFS='|' read -r name game description out says; do
   [ -n "$name" ] || continue
@@ -151,6 +182,7 @@ an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
 an output inside the game|game|simple|game/inside|is inside the game folder
 a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link
 a file where the install log goes|logged|simple|o10|"InstLog.txt" would be overwritten by the install log
+a malformed version|game|badversion.toml|o11|version "1.x" must be one to four numbers
 CASES
 
 # Interrupted while it writes (once its work folder is there): nothing stays.
