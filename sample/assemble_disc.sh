@@ -5,10 +5,12 @@
 # movie. OUT is replaced whole, and only once everything is in place. The
 # installer gets the sample game's version information (installer_identity.rc)
 # as discmake gives a studio's its own: compiled by windres, put in by
-# set_resources.exe under Wine.
-#   assemble_disc.sh OUT installer.exe asagi.exe whirl.dll tapwatch.dll dxsetup.exe set_resources.exe windres
+# set_resources.exe under Wine (without those two, as for the checks'
+# stand-in programs, it stays as given).
+#   assemble_disc.sh OUT installer.exe asagi.exe whirl.dll tapwatch.dll dxsetup.exe [set_resources.exe windres]
 set -euo pipefail
-[ $# -eq 8 ] || { echo "usage: $0 OUT installer.exe asagi.exe whirl.dll tapwatch.dll dxsetup.exe set_resources.exe windres" >&2; exit 2; }
+[ $# -eq 6 ] || [ $# -eq 8 ] ||
+  { echo "usage: $0 OUT installer.exe asagi.exe whirl.dll tapwatch.dll dxsetup.exe [set_resources.exe windres]" >&2; exit 2; }
 out=$1
 here=$(cd "$(dirname "$0")" && pwd)
 for f in "${@:2:6}"; do [ -f "$f" ] || { echo "assemble_disc: no $f" >&2; exit 1; }; done
@@ -17,11 +19,13 @@ trap 'rm -rf "$work"' EXIT
 cp -a "$here/disc1" "$work/disc1"
 cp -a "$here/disc2" "$work/disc2"
 cp "$2" "$work/disc1/installer.exe"
-iconv -f UTF-8 -t CP932 "$here/installer_identity.rc" -o "$work/identity.rc"
-"$8" -c 932 -O res -i "$work/identity.rc" -o "$work/identity.res"
-DEXO_WINE_DISPLAY=none bash "$here/../scripts/wine-run.sh" "$7" "Z:${work//\//\\}\\disc1\\installer.exe" \
-  "Z:${work//\//\\}\\identity.res"
-rm "$work/identity.rc" "$work/identity.res"
+if [ $# -eq 8 ]; then
+  iconv -f UTF-8 -t CP932 "$here/installer_identity.rc" -o "$work/identity.rc"
+  "$8" -c 932 -O res -i "$work/identity.rc" -o "$work/identity.res"
+  DEXO_WINE_DISPLAY=none bash "$here/../scripts/wine-run.sh" "$7" "Z:${work//\//\\}\\disc1\\installer.exe" \
+    "Z:${work//\//\\}\\identity.res"
+  rm "$work/identity.rc" "$work/identity.res"
+fi
 cp "$3" "$work/disc1/game/asagi.exe"
 cp "$4" "$5" "$work/disc1/game/"
 bash "$here/game/make_pictures.sh" "$work/disc1/game"
