@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -199,6 +200,25 @@ bool ResourceScript(const Identity& id, bool icon, std::string* script, std::str
   return true;
 }
 
+// Ctrl-C, a kill or a hang-up while the tools run: the step ends when they
+// do (Wine's runner takes the terminal's signal too and ends at once), and
+// its scratch folder goes with it.
+volatile sig_atomic_t stopped = 0;
+void OnStop(int) { stopped = 1; }
+
+struct StopSignals {
+  struct sigaction before[3];
+  const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
+  StopSignals() {
+    struct sigaction stop = {};
+    stop.sa_handler = OnStop;
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &stop, &before[i]);
+  }
+  ~StopSignals() {
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &before[i], nullptr);
+  }
+};
+
 // The scratch folder goes with it, however the step ends.
 struct Scratch {
   std::string path;
@@ -214,6 +234,8 @@ bool GiveInstallerIdentity(const DiscDescription& d, const std::string& game, bo
                            std::string* error) {
   Identity id;
   if (!MakeIdentity(d, &id, error)) return false;
+  StopSignals signals;
+  stopped = 0;
   const char* temp = getenv("TMPDIR");
   Scratch scratch;
   scratch.path = std::string(temp && *temp ? temp : "/tmp") + "/discmake-identity.XXXXXX";
@@ -231,14 +253,18 @@ bool GiveInstallerIdentity(const DiscDescription& d, const std::string& game, bo
     return false;
 
   std::string said = folder + "/said.txt";
+  if (stopped) return Fail(error, "interrupted; nothing was written");
   if (!Run({"i686-w64-mingw32-windres", "-c", "932", "-O", "res", "-i", "identity.rc", "-o", "identity.res"}, folder,
            said, nullptr))
     return Fail(error, "windres (of the mingw-w64 toolchain) could not compile the installer's resources:\n" +
                            Said(said));
   // A console program: no display.
   const char* env[] = {"DEXO_WINE_DISPLAY", "none", nullptr};
-  if (!Run({DEXO_WINE_RUN, DEXO_SET_RESOURCES, WindowsPath(program), WindowsPath(folder + "/identity.res")}, folder,
-           said, env))
+  bool set = !stopped && Run({DEXO_WINE_RUN, DEXO_SET_RESOURCES, WindowsPath(program),
+                              WindowsPath(folder + "/identity.res")},
+                             folder, said, env);
+  if (stopped) return Fail(error, "interrupted; nothing was written");
+  if (!set)
     return Fail(error, "the installer's resources could not be set (set_resources.exe under Wine):\n" + Said(said));
   std::string stamped;
   if (!ReadWholeFile(program, &stamped)) return Fail(error, "the installer with its resources cannot be read back");

@@ -202,5 +202,19 @@ rc=$?
 [ "$rc" = 2 ] || fail "interrupted: exit $rc, not 2"
 [ ! -e "$many/out" ] || fail "interrupted: $(ls -A "$many/out") left in the output"
 
+# Interrupted while the installer gets its resources: nothing written,
+# nothing left in the temporary folder.
+mkdir "$scratch/tmp"
+TMPDIR=$scratch/tmp "$discmake" "$studio/game" -o "$studio/stopped" --description "$studio/game.toml" \
+  --installer "$installer" --quiet >"$scratch/stopped.txt" 2>&1 &
+pid=$!
+until compgen -G "$scratch/tmp/discmake-identity.*" >/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done
+kill -INT $pid 2>/dev/null
+wait $pid
+rc=$?
+[ "$rc" = 2 ] && grep -q interrupted "$scratch/stopped.txt" || fail "interrupted in the resources: exit $rc, $(cat "$scratch/stopped.txt")"
+[ ! -e "$studio/stopped" ] || fail "interrupted in the resources: the output was made"
+[ -z "$(ls -A "$scratch/tmp")" ] || fail "interrupted in the resources: $(ls -A "$scratch/tmp") left in the temporary folder"
+
 [ "$failures" = 0 ] && echo "discmake_test: passed"
 [ "$failures" = 0 ]
