@@ -60,7 +60,6 @@ bool ScriptString(const std::string& key, const std::string& utf8, std::string* 
   for (char c : utf8) escaped += c == '"' ? "\"\"" : c == '\\' ? "\\\\" : std::string(1, c);
   std::string cp932, why;
   if (!ShiftJisFromUtf8(escaped, &cp932, &why)) return Fail(error, key + " \"" + utf8 + "\": " + why);
-  if (cp932.size() > 250) return Fail(error, key + " \"" + utf8 + "\" is longer than the 250 bytes it may take");
   *out = "\"" + cp932 + "\"";
   return true;
 }
