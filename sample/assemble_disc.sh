@@ -20,11 +20,17 @@ cp -a "$here/disc1" "$work/disc1"
 cp -a "$here/disc2" "$work/disc2"
 cp "$2" "$work/disc1/installer.exe"
 if [ $# -eq 8 ]; then
+  # The shipped manifest with the sample's identity, as discmake names a studio's.
+  wrestool -x --raw --type=24 --name=1 "$2" |
+    sed 's/<assemblyIdentity type="win32" name="[^"]*"/<assemblyIdentity type="win32" name="Hoshiyomi_AsagiNoKioku.Installer"/' \
+    >"$work/manifest.xml"
+  grep -q 'name="Hoshiyomi_AsagiNoKioku.Installer"' "$work/manifest.xml"
   iconv -f UTF-8 -t CP932 "$here/installer_identity.rc" -o "$work/identity.rc"
+  printf 'LANGUAGE 9, 1\n1 24 "%s"\n' "$work/manifest.xml" >>"$work/identity.rc"
   "$8" -c 932 -O res -i "$work/identity.rc" -o "$work/identity.res"
   DEXO_WINE_DISPLAY=none bash "$here/../scripts/wine-run.sh" "$7" "Z:${work//\//\\}\\disc1\\installer.exe" \
     "Z:${work//\//\\}\\identity.res"
-  rm "$work/identity.rc" "$work/identity.res"
+  rm "$work/identity.rc" "$work/identity.res" "$work/manifest.xml"
 fi
 cp "$3" "$work/disc1/game/asagi.exe"
 cp "$4" "$5" "$work/disc1/game/"

@@ -21,7 +21,7 @@ for a in "$@"; do
   for b in "$@"; do [ "$b" = --test ] || args+=("$b"); done
   exec bash "$(dirname "$0")/test-disc.sh" "${args[@]}"
 done
-usage() { echo "usage: $0 [--auto-change] [--keep FOLDER] DIR" >&2; exit 2; }
+usage() { echo "usage: $0 [--auto-change] [--keep FOLDER] DIR | DIR --test [--option N|all]" >&2; exit 2; }
 auto= keep= dir=
 while [ $# -gt 0 ]; do
   case $1 in
