@@ -41,6 +41,12 @@ bool CheckDescriptionText(const std::string& text, std::string* why) {
       return false;
     }
     for (size_t i = 0; i < length; ++i) places[at + i] = place;
+    // TOML allows no control character but the tab and line ends, in a
+    // string or not; refused here, none reaches the reader.
+    if ((code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0x7F) {
+      *why = At(place, CodePoint(code, "") + " is a control character, which a description cannot hold");
+      return false;
+    }
     if (code == '\n') {
       ++place.line;
       place.column = 1;
@@ -111,4 +117,16 @@ bool CheckDescriptionText(const std::string& text, std::string* why) {
     ++at;
   }
   return true;
+}
+
+std::string AsciiShadow(const std::string& text) {
+  std::string shadow;
+  for (size_t at = 0; at < text.size(); ++at) {
+    unsigned char c = (unsigned char)text[at];
+    if (c < 0x80)
+      shadow += (char)c;
+    else if (c >= 0xC0)
+      shadow += 'x';  // a sequence's lead byte; its continuation bytes go
+  }
+  return shadow;
 }

@@ -31,6 +31,9 @@ struct DiscDescription {
   // ("" takes the defaults: version 1.0, "<caption> インストーラー",
   // "Copyright (C) <maker>") and icon (host path of any picture, or "").
   std::string version, description, copyright, icon;
+  // An Authenticode signature: host paths of the PEM certificate (chain)
+  // and its PEM private key, or both "".
+  std::string certificate, key;
   std::vector<DescribedOption> options;
   // Where each value was given, for the messages that refuse it: the file
   // ("" when made from the command line) and the line of each key ("caption",

@@ -65,6 +65,12 @@ bool ScriptString(const std::string& key, const std::string& utf8, std::string* 
 }
 
 bool MakeIdentity(const DiscDescription& d, Identity* id, std::string* error) {
+  if (d.certificate.empty() != d.key.empty())
+    return Fail(error, "certificate and private_key go together: a signature needs both");
+  std::string bytes;
+  if (!d.certificate.empty() && !ReadWholeFile(d.certificate, &bytes))
+    return Fail(error, "the certificate " + d.certificate + " cannot be read");
+  if (!d.key.empty() && !ReadWholeFile(d.key, &bytes)) return Fail(error, "the key " + d.key + " cannot be read");
   id->version = d.version.empty() ? "1.0" : d.version;
   if (!ParseVersion(id->version, id->numbers))
     return Fail(error, "version \"" + id->version + "\" must be one to four numbers (0 to 65535) with dots, as 1.2");
@@ -265,8 +271,21 @@ bool GiveInstallerIdentity(const DiscDescription& d, const std::string& game, bo
   if (stopped) return Fail(error, "interrupted; nothing was written");
   if (!set)
     return Fail(error, "the installer's resources could not be set (set_resources.exe under Wine):\n" + Said(said));
+  // The signature last, over the finished program, at the fixed time (so
+  // that the same input gives the same bytes) and without a time-stamp
+  // server.
+  std::string finished = program;
+  if (!d.certificate.empty()) {
+    finished = folder + "/signed.exe";
+    std::string when = std::to_string(FixedTime());
+    bool signedOk = Run({"osslsigncode", "sign", "-certs", d.certificate, "-key", d.key, "-n", d.caption, "-h", "sha256",
+                         "-time", when, "-in", program, "-out", finished},
+                        folder, said, nullptr);
+    if (stopped) return Fail(error, "interrupted; nothing was written");
+    if (!signedOk) return Fail(error, "osslsigncode could not sign the installer:\n" + Said(said));
+  }
   std::string stamped;
-  if (!ReadWholeFile(program, &stamped)) return Fail(error, "the installer with its resources cannot be read back");
+  if (!ReadWholeFile(finished, &stamped)) return Fail(error, "the installer with its resources cannot be read back");
 
   // The installer's size changed: the discs are laid out again around it.
   DiscPlan again;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "description_text.h"
+#include "disc_description.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ TEST(DescriptionText, OnlyAsciiStandsOutsideStringsAndComments) {
       {"a byte that is not UTF-8, in a string", "a = \"x\xFFy\"\n", "1:7: the byte 0xFF is not UTF-8"},
       {"an overlong form", "# \xC0\xAF\n", "1:3: the byte 0xC0 is not UTF-8"},
       {"a surrogate", "a = \"\xED\xA0\x80\"\n", "1:6: the byte 0xED is not UTF-8"},
+      {"a control character in a string", std::string("a = \"x\0y\"\n", 10), "1:7: U+0000 is a control character"},
+      {"a tab, CR LF", "a =\t\"x\ty\"\r\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -35,6 +38,26 @@ TEST(DescriptionText, OnlyAsciiStandsOutsideStringsAndComments) {
       EXPECT_EQ(why.find(c.says), 0u) << why;
     }
   }
+}
+
+// Malformed descriptions on which toml++ 3.3.0 read non-ASCII characters
+// outside what it took for strings, into undefined behaviour (found by
+// fuzz_description): each is refused with the place of its first fault.
+TEST(DescriptionText, MalformedValuesBeforeStringsAreRefusedWithoutReadingOnIntoThem) {
+  const char* texts[] = {
+      "caption = 0!W\"\"\"ω\"\"\"\n",
+      "c=[[[[[[[[[[+[[[[[[[[[[[[[_[[[[[[[[[\"Ѥ\\\\*\\[[[[[[[[[",
+      "\"\"\"\"R\\\u3040\n@DDXXXX\"X",
+      "a = \"\"\"x\\  、\n\"\"\"\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    DiscDescription d;
+    std::string error;
+    EXPECT_FALSE(ReadDescriptionText(text, "bad.toml", &d, &error));
+    EXPECT_EQ(error.find("bad.toml:1:"), 0u) << error;
+  }
+  EXPECT_EQ(AsciiShadow("a = \"浅葱、x\"\n"), "a = \"xxxx\"\n");
 }
 
 }  // namespace

@@ -138,10 +138,17 @@ bash "$here/make_game.sh" "$studio" 1000
 sed -i 's/^caption = .*/caption = "海辺の約束"/; s/^maker = .*/maker = "ソフト工房"/; s/^title = .*/title = "UmibeNoYakusoku"/;
   s/^bland = .*/bland = "Namisoft"/' "$studio/game.toml"
 sed -i '/^picture/a version = "2.5.1"\nicon = "title.png"\ncopyright = "(C) 2027 ソフト工房 \\\\ \\"波\\""' "$studio/game.toml"
-make "$studio/game" -o "$studio/out" --description "$studio/game.toml" >/dev/null || fail "discmake failed on the studio's game"
-make "$studio/game" -o "$studio/again" --description "$studio/game.toml" >/dev/null || fail "discmake failed again"
+# Signed with a certificate of its own (made here, so its key is new each run).
+openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=ソフト工房" -days 3650 -keyout "$studio/key.pem" \
+  -out "$studio/certificate.pem" 2>/dev/null
+{ printf 'certificate = "certificate.pem"\nprivate_key = "key.pem"\n' && cat "$studio/game.toml"; } >"$studio/signed.toml"
+make "$studio/game" -o "$studio/out" --description "$studio/signed.toml" >/dev/null || fail "discmake failed on the studio's game"
+sleep 1  # another second on the clock must not change the signature
+make "$studio/game" -o "$studio/again" --description "$studio/signed.toml" >/dev/null || fail "discmake failed again"
 program=$studio/out/disc1/installer.exe
 cmp -s "$program" "$studio/again/disc1/installer.exe" || fail "the studio's installer differs when made again"
+osslsigncode verify -in "$program" -CAfile "$studio/certificate.pem" >"$studio/verify.txt" 2>&1 ||
+  { cat "$studio/verify.txt"; fail "the installer's signature does not verify"; }
 bash "$check_resources" --no-game-names "$program" >"$studio/check.txt" || { cat "$studio/check.txt"; fail "the studio's installer"; }
 # The version block is UTF-16 throughout: its values come out one a line.
 wrestool -x --raw --type=16 --name=1 --language=1041 "$program" | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n' \

@@ -5,7 +5,7 @@
 # and leaves nothing, exit 0. Then with what a player leaves before the
 # uninstall (a saved game in the game folder, another game's shortcut in
 # the maker's Start-menu folder), which the uninstall must keep: both
-# reported, exit 1.
+# reported, exit 1. discmake's installer is signed.
 #   test_discs_under_wine.sh discmake sample_discs installer.exe
 set -u
 discmake=$1
@@ -31,7 +31,13 @@ mkdir -p "$game/データ/音声"
 cp -a "$sample/disc1/game/." "$game/"
 head -c 300000 /dev/urandom >"$game/データ/音声/声1.dat"
 printf '夜明けの海。\r\n' >"$game/データ/台詞.txt"
+# Signed, as a studio's release may be: the signed installer installs and
+# uninstalls as any.
+openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=Namioto" -days 3650 -keyout "$scratch/key.pem" \
+  -out "$scratch/certificate.pem" 2>/dev/null
 cat >"$scratch/game.toml" <<'TOML'
+certificate = "certificate.pem"
+private_key = "key.pem"
 caption = "海辺の約束"
 maker = "波音ソフト"
 title = "UmibeNoYakusoku"
