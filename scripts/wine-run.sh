@@ -5,6 +5,7 @@
 # mapped to an empty folder for disc images, and a private Xvfb display.
 # Exit code: the program's.
 #   DEXO_WINE_DISPLAY=host  use the caller's $DISPLAY instead of a private Xvfb
+#   DEXO_WINE_DISPLAY=none  no display at all (a console program)
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
 #   DEXO_DISC_SOURCE=DIR    fill drive D: with a copy of DIR
 #   DEXO_DISC_LINK=PATH     map drive D: to PATH itself (a link the caller may
@@ -120,14 +121,16 @@ if [ -n "${DEXO_WINE_IN_NAMESPACE:-}" ]; then
   if [ "$made" = ${#wanted[@]} ]; then export DEXO_WINE_READ_ONLY_DONE=1; else echo "wine-run: cannot mount read-only here" >&2; fi
 fi
 
-if [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
+if [ "${DEXO_WINE_DISPLAY:-}" = none ]; then
+  unset DISPLAY
+elif [ "${DEXO_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
   exec 8< <(Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>&1 2>/dev/null & echo "pid $!"; wait)
   read -r _ xpid <&8
   read -r dnum <&8
   export DISPLAY=:$dnum
 fi
 
-[ -n "${DEXO_WINE_RUN_DIR:-}" ] && echo "$DISPLAY${xpid:+ private}" >"$run/display"
+[ -n "${DEXO_WINE_RUN_DIR:-}" ] && echo "${DISPLAY:-none}${xpid:+ private}" >"$run/display"
 
 if [ -n "${DEXO_WINE_VERSION:-}" ] && ! wine winecfg /v "$DEXO_WINE_VERSION" >/dev/null 2>&1; then
   echo "wine-run: cannot make Wine report $DEXO_WINE_VERSION" >&2

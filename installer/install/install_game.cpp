@@ -174,8 +174,12 @@ static void WriteEntry(const char* uninstaller) {
   snprintf(uninstallString, sizeof uninstallString, "\"%s\" %s", uninstaller, kUninstallArgument);
   snprintf(icon, sizeof icon, "%s,0", GameExePath);
   System().GetToday(today);
-  ProgramsEntry entry = {InstallSettings.caption, uninstallString, icon, InstallSettings.maker, InstallFolder,
-                         today, InstalledKiB()};
+  // The version the studio gave the installer on its discs (the uninstaller
+  // beside the game is the same file).
+  char version[64];
+  if (System().GetProgramVersion(version, sizeof version) <= 0) version[0] = 0;
+  ProgramsEntry entry = {InstallSettings.caption, uninstallString, icon, InstallSettings.maker, version,
+                         InstallFolder, today, InstalledKiB()};
   // The installation stands: the disc's Uninstall still removes it.
   if (!WriteProgramsEntry(entry)) Ui().MessageBox(MainDialogWindow, kMsgEntryCannotWrite, kTitleInstallError, kMbOk);
 }

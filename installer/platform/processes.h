@@ -63,6 +63,9 @@ class Processes {
   // ShellExecuteExA of program in folder, for which Windows asks the user's
   // consent; 1 with its process handle (the caller's to close) in *process.
   virtual int StartProgramElevated(const char* program, const char* folder, void** process) { return 0; }
+  // This program's own ProductVersion (its version information) in the
+  // system's code page; its length, 0 when it has none.
+  virtual int GetProgramVersion(char* out, int size) { return 0; }
 };
 
 Processes& System();

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "processes.h"
+#include "version_info.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ class WindowsProcesses : public Processes {
     return n > 0 && (int)n < size ? (int)n : 0;
   }
   int GetUserProgramsFolder(char* out, int size) override;
+  int GetProgramVersion(char* out, int size) override;
   void GetToday(char* out) override {
     SYSTEMTIME t;
     GetLocalTime(&t);
@@ -112,6 +114,19 @@ static int EndWithBackslash(char* out, int length, int size) {
 
 // Both lookups are made at run time: Windows 98 has neither function, and
 // only Windows 7 and later know the per-user programs folder.
+int WindowsProcesses::GetProgramVersion(char* out, int size) {
+  HRSRC found = FindResourceA(0, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));  // RT_VERSION
+  HGLOBAL loaded = found ? LoadResource(0, found) : 0;
+  const void* block = loaded ? LockResource(loaded) : 0;
+  unsigned short text[64];
+  int units = block ? VersionInfoString(block, SizeofResource(0, found), "ProductVersion", text, 64) : -1;
+  if (units <= 0 || size < 2) return 0;
+  int length = WideCharToMultiByte(CP_ACP, 0, (LPCWSTR)text, units, out, size - 1, 0, 0);
+  if (length <= 0) return 0;
+  out[length] = 0;
+  return length;
+}
+
 int WindowsProcesses::GetUserProgramsFolder(char* out, int size) {
   typedef HRESULT(WINAPI * GetKnownFolderFn)(const GUID*, DWORD, HANDLE, wchar_t**);
   typedef HRESULT(WINAPI * GetFolderFn)(HWND, int, HANDLE, DWORD, char*);

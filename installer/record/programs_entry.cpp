@@ -80,6 +80,7 @@ int WriteProgramsEntry(const ProgramsEntry& entry) {
   written &= SetText(key, "UninstallString", entry.uninstallString);
   written &= SetText(key, "DisplayIcon", entry.displayIcon);
   written &= SetText(key, "Publisher", entry.publisher);
+  if (*entry.displayVersion) written &= SetText(key, "DisplayVersion", entry.displayVersion);
   written &= SetText(key, "InstallLocation", entry.installLocation);
   written &= SetText(key, "InstallDate", entry.installDate);
   written &= SetNumber(key, "EstimatedSize", entry.estimatedSizeKiB);

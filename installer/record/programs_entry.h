@@ -25,6 +25,7 @@ struct ProgramsEntry {
   const char* uninstallString;  // the quoted uninstaller and its argument
   const char* displayIcon;      // the game's program and ",0"
   const char* publisher;        // maker
+  const char* displayVersion;   // the installer's own ProductVersion; "" for none
   const char* installLocation;  // gamedir
   const char* installDate;      // YYYYMMDD
   unsigned estimatedSizeKiB;

@@ -544,7 +544,8 @@ int CheckWorld::Run(const CopyRequest& request) {
   }
   Where where;
   auto file = installed_.find(KeyOf(request.destination, &where));
-  plan_.files.push_back(PlanFile{request.destination, file == installed_.end() ? 0 : file->second.bytes});
+  plan_.files.push_back(
+      PlanFile{request.destination, file == installed_.end() ? 0 : file->second.bytes, request.source, disc_ + 1});
   return 1;
 }
 

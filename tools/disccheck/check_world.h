@@ -49,6 +49,8 @@ class CheckObserver {
 struct PlanFile {
   std::string path;
   long long bytes;
+  std::string source;  // the file copied, on the disc in drive D:
+  int disc;            // that disc's number (discN), from 1
 };
 struct PlanShortcut {
   std::string path, target, folder;

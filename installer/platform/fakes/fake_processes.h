@@ -68,6 +68,8 @@ class FakeProcesses : public Processes {
   void GetToday(char* out) override;
   int StartNeedsElevation() override { return needsElevation; }
   int StartProgramElevated(const char* program, const char* folder, void** process) override;
+  std::string programVersion;  // "" when the program has no version information
+  int GetProgramVersion(char* out, int size) override;
 
  private:
   std::vector<std::string> mutexNames_;

@@ -91,9 +91,10 @@ struct ProgramsEntryTest : ::testing::Test {
     strcpy(InstallSettings.bland, "Hoshiyomi");
     strcpy(InstallSettings.title, "AsagiNoKioku");
   }
-  ProgramsEntry Entry(const char* name) {
-    return ProgramsEntry{name, "\"C:\\G\\uninst\\installer.exe\" /uninstall", "C:\\G\\asagi.exe,0", "星詠みソフト",
-                         "C:\\G\\", "20270102", 7};
+  ProgramsEntry Entry(const char* name, const char* version = "1.2 β") {
+    return ProgramsEntry{name,     "\"C:\\G\\uninst\\installer.exe\" /uninstall", "C:\\G\\asagi.exe,0", "星詠みソフト",
+                         version,  "C:\\G\\",
+                         "20270102", 7};
   }
   std::string Text(const std::string& key, const char* name) {
     auto& values = platform.store.keys[key].values;
@@ -112,11 +113,12 @@ TEST_F(ProgramsEntryTest, TheUsersKeyFrom2000OnTheMachinesBeforeWithTheNameCut) 
     std::string key = (nt ? "" : std::string(FakeStore::kLocalMachine) + "\\") + kKey;
     ASSERT_TRUE(p.store.keys.count(key));
     auto& values = p.store.keys[key].values;
-    EXPECT_EQ(values.size(), 9u);
+    EXPECT_EQ(values.size(), 10u);
     EXPECT_EQ(values["displayname"].bytes, (nt ? caption : std::string(60, 'a') + "浅") + std::string(1, '\0'));
     EXPECT_EQ(values["uninstallstring"].bytes, std::string("\"C:\\G\\uninst\\installer.exe\" /uninstall") + '\0');
     EXPECT_EQ(values["displayicon"].bytes, std::string("C:\\G\\asagi.exe,0") + '\0');
     EXPECT_EQ(values["publisher"].bytes, std::string("星詠みソフト") + '\0');
+    EXPECT_EQ(values["displayversion"].bytes, std::string("1.2 β") + '\0');
     EXPECT_EQ(values["installlocation"].bytes, std::string("C:\\G\\") + '\0');
     EXPECT_EQ(values["installdate"].bytes, std::string("20270102") + '\0');
     for (const char* number : {"estimatedsize", "nomodify", "norepair"}) EXPECT_EQ(values[number].type, 4u);
@@ -130,6 +132,12 @@ TEST_F(ProgramsEntryTest, TheUsersKeyFrom2000OnTheMachinesBeforeWithTheNameCut) 
     EXPECT_EQ(DeleteProgramsEntry(), 1);  // none: nothing to do
     EXPECT_EQ(p.store.openKeys(), 0);
   }
+}
+
+TEST_F(ProgramsEntryTest, AnInstallerWithoutAVersionGivesNoDisplayVersion) {
+  ASSERT_EQ(WriteProgramsEntry(Entry("浅葱の記憶", "")), 1);
+  EXPECT_EQ(Text(kKey, "DisplayVersion"), "<none>");
+  EXPECT_EQ(platform.store.keys[kKey].values.size(), 9u);
 }
 
 TEST_F(ProgramsEntryTest, AValueThatCannotBeWrittenIsAFailure) {

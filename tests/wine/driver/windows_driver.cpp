@@ -26,7 +26,9 @@ static Process StartWith(DWORD flags, const std::wstring& application, const std
   PROCESS_INFORMATION pi = {};
   std::wstring line = commandLine;
   Process p;
-  if (CreateProcessW(application.c_str(), &line[0], 0, 0, FALSE, flags, 0, folder.empty() ? 0 : folder.c_str(), &si,
+  // No application: the command line names the program, as a shell starts it.
+  if (CreateProcessW(application.empty() ? 0 : application.c_str(), &line[0], 0, 0, FALSE, flags, 0,
+                     folder.empty() ? 0 : folder.c_str(), &si,
                      &pi)) {
     if (flags & CREATE_SUSPENDED)
       p.thread = pi.hThread;
