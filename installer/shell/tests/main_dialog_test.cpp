@@ -350,7 +350,9 @@ TEST_F(MainDialogTest, UninstallAsksThenRemovesOrFallsBackToTheRecord) {
       ASSERT_TRUE(WriteRecordValue("C:\\Nowhere\\", RecordKeyPath, "gamedir"));
     }
     ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", RecordKeyPath, "exepath"));
-    ProgramsEntry entry = {"Cap", "\"C:\\G\\uninst\\installer.exe\" /uninstall", "", "", "C:\\G\\", "20270102", 1};
+    // The entry names the folder the record names: it is known by it.
+    const char* folder = c.installed ? "C:\\G\\" : "C:\\Nowhere\\";
+    ProgramsEntry entry = {"Cap", "\"C:\\G\\uninst\\installer.exe\" /uninstall", "", "", folder, "20270102", 1};
     ASSERT_TRUE(WriteProgramsEntry(entry));
     // A failed uninstall shows the log reader's own box before the question.
     p.ui.answers = {c.firstAnswer, kIdOk, c.secondAnswer};
