@@ -168,7 +168,12 @@ int UninstallRoad(WindowHandle owner) {
     Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
     KeepUninstaller();
-    if (Ui().MessageBox(owner, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
+    // The file that stands (the game still running, say) is named first.
+    char failed[kPathSize + 256];
+    failed[0] = 0;
+    if (UninstallStandingFile[0]) snprintf(failed, sizeof failed, kMsgFileCannotDelete, UninstallStandingFile);
+    snprintf(failed + strlen(failed), sizeof failed - strlen(failed), "%s", kMsgUninstallFailed);
+    if (Ui().MessageBox(owner, failed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
     DeleteInstallRecord();
     DeleteProgramsEntry(gameFolder);
   }

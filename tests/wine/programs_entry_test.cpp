@@ -90,7 +90,7 @@ struct ProgramsEntryUnderWine : UninstallSession {
     return p;
   }
   // The list's uninstall through its boxes: the question, then the result.
-  void UninstallFromTheList(bool succeeds) {
+  void UninstallFromTheList(bool succeeds, const std::string& standing = "") {
     Process started = RunFromTheList();
     ASSERT_NE(started.handle, nullptr) << EntryValue("UninstallString");
     EXPECT_EQ(WaitForExit(started), 0);
@@ -100,9 +100,7 @@ struct ProgramsEntryUnderWine : UninstallSession {
     if (succeeds) {
       EXPECT_EQ(driver::Answer(L"アンインストール完了確認", IDOK, 0), L"アンインストールしました。") << DescribeScreen();
     } else {
-      EXPECT_EQ(driver::Answer(L"アンインストール失敗", IDNO, 0),
-                L"アンインストールに失敗しました。レジストリのインストール情報を削除しますか？")
-          << DescribeScreen();
+      EXPECT_EQ(driver::Answer(L"アンインストール失敗", IDNO, 0), FailureQuestion(standing)) << DescribeScreen();
     }
     // The main dialog never appears.
     Sleep(300);
@@ -150,7 +148,7 @@ TEST_F(ProgramsEntryUnderWine, AFailedUninstallKeepsTheEntryAndASecondRunFinishe
   const std::string held = std::string(kFolder) + "voice.dat";
   Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
   ASSERT_NE(holder.handle, nullptr);
-  UninstallFromTheList(false);
+  UninstallFromTheList(false, held);
   EXPECT_TRUE(Exists(held));
   EXPECT_EQ(EntryValue("DisplayName"), "浅葱の記憶");
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);

@@ -482,12 +482,12 @@ TEST_F(RollbackTest, ABrokenOffFirstInstallationLeavesNothingOfItself) {
        [](RollbackTest& t, int w) {
          if (w == 0) t.platform.files.diskSpace = 8;  // the first file's bytes exactly
        },
-       kMsgLogCannotCreate},
+       kMsgDiskFull},
       {"a log line of the completion that cannot be written", "shortcut \"マニュアル\", \"manual\\readme.txt\"",
        [](RollbackTest& t, int w) {
          if (w == 1) t.shortcuts.onCreate = [&t] { t.platform.files.diskSpace = 0; };
        },
-       kMsgLogCannotCreate},
+       kMsgDiskFull},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
