@@ -162,6 +162,7 @@ int UninstallRoad(WindowHandle owner) {
   // The entry is known by the folder the record names, which the uninstall deletes.
   char gameFolder[kPathSize];
   if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) gameFolder[0] = 0;
+  HoldUninstallerPicture();
   // The entry goes with the record: it would start an uninstall of nothing.
   if (UninstallGame()) {
     DeleteProgramsEntry(gameFolder);
