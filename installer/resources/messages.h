@@ -102,3 +102,4 @@ extern const char kMsgNotThisUsersInstallation[];  // %s: the uninstaller's inst
 // Each installation apart: its record key, its entry, its relaunch copy
 extern const char kMsgRecordKeyName[];      // %s: the install.txt statement, "bland" or "title"
 extern const char kMsgFileCannotDelete[];   // %s: the first file the uninstall could not delete
+extern const char kMsgTempCopyCannotMake[]; // %s: Windows' temp folder
