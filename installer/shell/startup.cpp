@@ -203,21 +203,16 @@ static int OwnCopyPath(char* self, char* folder) {
   return IsCopyName(self + name);
 }
 
-// A copy cannot delete its own file while it runs (where the system lets it,
-// as Wine does, it goes at the end). In the user's own temp folder, which
-// no other user writes, Windows NT is also asked to delete it at its next
-// start, where this user may ask (an administrator); in Windows' temp
-// folder another user's file might stand under the name by then.
+// A copy cannot delete its own file while it runs; the next start deletes
+// it. In the user's own temp folder, which no other user writes, Windows NT
+// is also asked to delete it at its own next start, where this user may ask
+// (an administrator); in Windows' temp folder another user's file might
+// stand under the name by then.
 static void AskToRemoveOwnCopyAtRestart() {
   char self[kPathSize], folder[kPathSize], userTemp[kPathSize];
   int length = System().GetUserTempFolder(userTemp, sizeof userTemp);
   if (OwnCopyPath(self, folder) && length > 0 && length < kPathSize && strcmp(folder, userTemp) == 0)
     Files().DeleteAtRestart(self);
-}
-
-static void RemoveOwnCopy() {
-  char self[kPathSize], folder[kPathSize];
-  if (OwnCopyPath(self, folder)) Files().DeleteFile(self);
 }
 
 static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDialog)(), int (*runUninstaller)()) {
@@ -246,7 +241,6 @@ static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDia
     runUninstaller();
   else
     openMainDialog();
-  RemoveOwnCopy();
   return 0;
 }
 

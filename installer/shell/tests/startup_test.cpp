@@ -284,30 +284,26 @@ TEST_F(StartupTest, ACopyThatCannotBeMadeInTheWindowsTempFolderGoesToTheUsersOwn
   }
 }
 
-// The copy process, at its end, deletes its own file where the system
-// lets it; in the user's own temp folder it also asks Windows to delete it
-// at the next start, never in the Windows temp folder that every user writes.
-TEST_F(StartupTest, TheCopyTakesItsOwnFileAwayWhereItCan) {
+// A copy cannot delete its own file while it runs: in the user's own temp
+// folder it asks Windows to delete it at the next start, never in the
+// Windows temp folder that every user writes.
+TEST_F(StartupTest, TheCopyAsksForItsFileToGoAtRestartOnlyInTheUsersOwnTempFolder) {
   const struct {
     const char* module;
-    bool deleted, atRestart;
+    bool atRestart;
   } cases[] = {
-      {"C:\\WINDOWS\\temp\\dexoinst-3.exe", true, false},
-      {"C:\\Users\\u\\Temp\\dexoinst-1.exe", true, true},
-      {"C:\\WINDOWS\\temp\\installer.exe", false, false},  // started by hand: not a copy of ours
-      {"D:\\setup\\installer.exe", false, false},
+      {"C:\\WINDOWS\\temp\\dexoinst-3.exe", false},
+      {"C:\\Users\\u\\Temp\\dexoinst-1.exe", true},
+      {"C:\\Users\\u\\Temp\\installer.exe", false},  // started by hand: not a copy of ours
+      {"D:\\setup\\installer.exe", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.module);
     FakePlatform p;
     InstanceGuard g;
-    for (const char* f : {"C:\\WINDOWS", "C:\\WINDOWS\\temp", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Temp", "D:\\setup"})
-      p.files.AddFolder(f);
     p.system.userTempFolder = "C:\\Users\\u\\Temp\\";
     p.system.modulePath = c.module;
-    p.files.AddFile(c.module, "MZ");
     EXPECT_EQ(RunInstaller("D:\\setup\\installer.exe", &g, OpenDialogStub), 0);
-    EXPECT_EQ(!p.files.HasFile(c.module), c.deleted);
     EXPECT_EQ(p.files.deletedAtRestart, c.atRestart ? std::vector<std::string>{c.module} : std::vector<std::string>{});
   }
 }
