@@ -2,6 +2,7 @@
 // left there is not started nor touched, and two copies started at once give
 // one main dialog. The real installer under Wine, driven from outside.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -43,10 +44,29 @@ std::vector<std::string> TempFolder() {
   return names;
 }
 
-// Files of another user under today's name and the copies' own names (a
-// read-only one, one held open so that it can be neither replaced nor
-// deleted): none is started, written or deleted; the copy takes the next
-// free name, and what it leaves is gone at the next start.
+// Gives the file an owner of another user's SID; false where Wine keeps none.
+bool OwnedByAnotherUser(const char* path) {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID other = 0;
+  if (!AllocateAndInitializeSid(&nt, 5, 21, 1111, 2222, 3333, 1001, 0, 0, 0, &other)) return false;
+  SECURITY_DESCRIPTOR descriptor;
+  bool set = InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorOwner(&descriptor, other, FALSE) &&
+             SetFileSecurityA(path, OWNER_SECURITY_INFORMATION, &descriptor);
+  static DWORD readBack[1024];
+  DWORD needed = 0;
+  PSID owner = 0;
+  BOOL defaulted = FALSE;
+  set = set && GetFileSecurityA(path, OWNER_SECURITY_INFORMATION, readBack, sizeof readBack, &needed) &&
+        GetSecurityDescriptorOwner(readBack, &owner, &defaulted) && owner && EqualSid(owner, other);
+  FreeSid(other);
+  return set;
+}
+
+// Files of another user under today's name and the copies' own names (one
+// this user may delete, a read-only one, one held open so that it can be
+// neither replaced nor deleted): none is started, written or deleted; the
+// copy takes the next free name, and what it leaves is gone at the next start.
 TEST_F(TempCopy, AnotherUsersFilesUnderTheCopysNamesAreNeitherStartedNorTouched) {
   const std::string game = WindowsPath(DEXO_GAME_EXE);
   ASSERT_TRUE(CopyFileA(game.c_str(), kCopy, FALSE));
@@ -55,6 +75,15 @@ TEST_F(TempCopy, AnotherUsersFilesUnderTheCopysNamesAreNeitherStartedNorTouched)
   ASSERT_TRUE(CopyFileA(game.c_str(), "C:\\windows\\temp\\dexoinst-2.exe", FALSE));
   HANDLE held = CreateFileA("C:\\windows\\temp\\dexoinst-2.exe", GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  // One this user may delete, of another owner: where Wine keeps no other
+  // owner, only the native tests show it is left alone.
+  ASSERT_TRUE(CopyFileA(game.c_str(), "C:\\windows\\temp\\dexoinst-3.exe", FALSE));
+  const bool othersOwn = OwnedByAnotherUser("C:\\windows\\temp\\dexoinst-3.exe");
+  if (!othersOwn) {
+    ASSERT_TRUE(DeleteFileA("C:\\windows\\temp\\dexoinst-3.exe"));
+    printf("this Wine keeps no other owner of a file: that case is left to the native tests\n");
+  }
+  const std::string copyName = othersOwn ? "dexoinst-4.exe" : "dexoinst-3.exe";
   const std::vector<std::string> planted = TempFolder();
   const std::string gameBytes = ReadFileBytes(game);
 
@@ -66,18 +95,19 @@ TEST_F(TempCopy, AnotherUsersFilesUnderTheCopysNamesAreNeitherStartedNorTouched)
     HWND dialog = WaitForWindow(kCaption);
     ASSERT_NE(dialog, nullptr) << DescribeScreen();
     Process copy = OfWindow(dialog);
-    EXPECT_EQ(ImagePathOf(copy), L"C:\\windows\\temp\\dexoinst-3.exe");
+    EXPECT_EQ(ImagePathOf(copy), L"C:\\windows\\temp\\" + Wide(copyName));
     driver::Close(dialog);
     EXPECT_EQ(WaitForExit(copy), 0);
     Close(copy);
     // Its own copy stays until the next start: a program cannot delete its own file.
     std::vector<std::string> after = planted;
-    after.push_back("dexoinst-3.exe");
+    after.push_back(copyName);
     std::sort(after.begin(), after.end());
     EXPECT_EQ(TempFolder(), after);
   }
   for (const char* f : {kCopy, "C:\\windows\\temp\\dexoinst-1.exe", "C:\\windows\\temp\\dexoinst-2.exe"})
     EXPECT_EQ(ReadFileBytes(f), gameBytes) << f;
+  if (othersOwn) EXPECT_EQ(ReadFileBytes("C:\\windows\\temp\\dexoinst-3.exe"), gameBytes);
   CloseHandle(held);
   // The stand-in would have noted its start beside itself and shown its box.
   EXPECT_FALSE(Exists("C:\\windows\\temp\\started.txt"));
