@@ -85,24 +85,20 @@ static int IsCopyName(const char* name) {
   return strcmp(p, ".exe") == 0;
 }
 
+static int CopyPath(const char* folder, int n, char* path) {
+  return snprintf(path, kPathSize, "%s%s%d.exe", folder, kCopyPrefix, n) < kPathSize;
+}
+
 // A copy cannot delete its own file while it runs: what earlier runs left
-// in folder goes at the next start. Only a file this user made is touched
-// (another user's may hold the same name in the shared temp folder), and a
-// copy that still runs cannot be deleted; a read-only file is nobody's copy.
+// in folder goes at the next start. Each name is tried, not listed: a
+// standard user of Vista and later may make files in Windows' temp folder
+// but not list it. Only a file this user made is touched (another user's
+// may hold the name in the shared temp folder); a copy that still runs, or
+// a read-only file, cannot be deleted.
 static void RemoveStaleCopies(const char* folder) {
-  char pattern[kPathSize];
-  if (snprintf(pattern, sizeof pattern, "%s*.*", folder) >= kPathSize) return;
-  FoundEntry entry;
-  FolderSearch* search = Files().FindFirst(pattern, &entry);
-  if (!search) return;
-  do {
-    char path[kPathSize];
-    if (entry.isFolder || entry.isLink || !IsCopyName(entry.name) ||
-        snprintf(path, sizeof path, "%s%s", folder, entry.name) >= kPathSize)
-      continue;
-    if (System().IsOwnFile(path)) Files().DeleteFile(path);
-  } while (Files().FindNext(search, &entry));
-  Files().FindClose(search);
+  char path[kPathSize];
+  for (int n = 1; n <= kCopyNames && CopyPath(folder, n, path); ++n)
+    if (Files().TestPath(path) == kPathExists && System().IsOwnFile(path)) Files().DeleteFile(path);
 }
 
 // Makes a new copy of the program in folder under the first free name of
@@ -111,8 +107,7 @@ static void RemoveStaleCopies(const char* folder) {
 // takes no file of this user's, or every name is taken.
 static int CopyInto(const char* folder, const char* modulePath, char* copyPath) {
   for (int n = 1; n <= kCopyNames; ++n) {
-    if (snprintf(copyPath, kPathSize, "%s%s%d.exe", folder, kCopyPrefix, n) >= kPathSize)
-      ReportFatalWith(kMsgPathTooLong, folder);
+    if (!CopyPath(folder, n, copyPath)) ReportFatalWith(kMsgPathTooLong, folder);
     if (Files().CopyFileNew(modulePath, copyPath)) {
       // The disc's file is read-only: its copy must be deletable.
       Files().SetNormalAttributes(copyPath);

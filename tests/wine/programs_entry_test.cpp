@@ -280,7 +280,7 @@ TEST_F(ProgramsEntryUnderWine, WithoutRightsToProgramFilesTheGameGoesToTheUsersF
   // The copy runs from the user's own temp folder.
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
-  EXPECT_EQ(ImagePathOf(copy), Wide(std::string(temp) + "installer.exe"));
+  EXPECT_EQ(ImagePathOf(copy), Wide(std::string(temp) + "dexoinst-1.exe"));
 
   Click(dialog, kInstall);
   HWND options = WaitForWindow(std::wstring(kCaption) + L"のインストール", copy.id);
