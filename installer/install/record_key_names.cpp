@@ -1,32 +1,28 @@
 #include "record_key_names.h"
 
-#include "code_page.h"
 #include "install_settings.h"
 #include "messages.h"
 #include "report_fatal.h"
+#include "shift_jis.h"
 
-// The registry holds key names as UTF-16: a byte that makes no Shift-JIS
-// character would become another name than the one logged, or none. The
-// rule is code page 932's whatever the system's code page.
-static int IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-
+// The registry holds key names as UTF-16: bytes that make no character of
+// code page 932 would become another name than the one logged, or none.
+// The rule is code page 932's whatever the system's code page.
 int IsRecordKeyName(const char* text) {
-  const unsigned char* p = (const unsigned char*)text;
   int partLength = 0;
-  for (; *p; ++p) {
-    if (ShiftJisCodePage()->IsLeadByte(*p)) {
-      if (!IsTrailByte(p[1])) return 0;
-      ++p;
-    } else if (*p == '\\') {
+  for (;;) {
+    unsigned short unit;
+    int n = ShiftJisDecodeChar(text, &unit);
+    if (n == 0) return *text == 0 && partLength > 0;
+    text += n;
+    if (unit == '\\') {
       if (partLength == 0) return 0;
       partLength = 0;
       continue;
-    } else if (*p < 0x20 || *p == 0x7F) {
-      return 0;
     }
+    if (unit < 0x20 || unit == 0x7F) return 0;
     ++partLength;
   }
-  return partLength > 0;
 }
 
 void RefuseUnfitRecordKeyNames() {

@@ -149,7 +149,7 @@ std::string Explain(const std::string& message) {
        [](const std::string& statement) {
          return "The " + statement +
                 " of install.txt cannot name a registry key (it is empty, begins or ends with a backslash or holds "
-                "two together, holds a control character, or a lead byte without its trail byte): the installer "
+                "two together, holds a control character, or a lead byte that makes no character): the installer "
                 "refuses it at Start.";
        }},
       {kMsgCopyOntoLog,

@@ -618,21 +618,34 @@ TEST_F(OptionsDialogTest, ABlandOrTitleThatNamesNoKeyEndsTheProgramAtStart) {
   }
 }
 
-// Every byte the rule refuses, alone and inside a name.
-TEST(RecordKeyName, RefusesEveryControlByteAndEveryLeadByteWithoutItsTrailByte) {
+// Every byte the rule refuses, alone and inside a name, and the pairs of a
+// lead byte that make no character.
+TEST(RecordKeyName, RefusesEveryControlByteAndEveryLeadByteWithoutItsCharacter) {
   for (int c = 1; c < 0x100; ++c) {
     char alone[2] = {(char)c, 0};
-    char inside[4] = {'A', (char)c, 'B', 0};
+    char endingInALeadByte[4] = {'A', (char)c, '\x95', 0};
     bool control = c < 0x20 || c == 0x7F;
     bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
     EXPECT_EQ(IsRecordKeyName(alone), !(control || lead || c == '\\')) << c;
-    EXPECT_EQ(IsRecordKeyName(inside), !control) << c;  // a lead byte takes 'B' as its trail byte
+    if (!lead) {
+      EXPECT_EQ(IsRecordKeyName(endingInALeadByte), 0) << c;
+    }
+    char before[3] = {'A', (char)c, 0};
+    EXPECT_EQ(IsRecordKeyName(before), !(control || lead || c == '\\')) << c;
   }
-  for (int trail = 1; trail < 0x100; ++trail) {
-    char text[4] = {'\x82', (char)trail, 'A', 0};
-    bool isTrail = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-    EXPECT_EQ(IsRecordKeyName(text), isTrail) << trail;
-  }
+  const struct {
+    const char* text;
+    int accepted;
+  } pairs[] = {
+      {"\x95\x5C", 1},      // 表, whose trail byte is a backslash's
+      {"\x83\x7C", 1},      // ポ
+      {"\x82\x4F", 1},      // ０
+      {"\x82\x40", 0},      // a lead byte and a trail byte that make no character
+      {"\x82\x20x", 0},     // a lead byte before a blank
+      {"\xEF\x40", 0},      // a lead byte of no character at all
+      {"\xA0\xFD\x80", 1},  // single bytes Windows maps all the same
+  };
+  for (const auto& p : pairs) EXPECT_EQ(IsRecordKeyName(p.text), p.accepted) << p.text;
 }
 
 }  // namespace
