@@ -21,5 +21,5 @@ void KeepUninstaller();
 // (its uninst\installer.bmp), which the uninstall deletes, so that
 // KeepUninstaller can put that one back rather than whatever lies in the
 // current folder. A picture larger than kHeldPictureSize is not kept.
-enum { kHeldPictureSize = 4 << 20 };
+enum { kHeldPictureSize = 1 << 20 };
 void HoldUninstallerPicture();
