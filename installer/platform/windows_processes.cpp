@@ -117,7 +117,15 @@ int WindowsProcesses::IsOwnFile(const char* path) {
       (GetTokenInformationFn)(void*)GetProcAddress(advapi, "GetTokenInformation");
   EqualSidFn equalSid = (EqualSidFn)(void*)GetProcAddress(advapi, "EqualSid");
   if (!getFileSecurity || !getOwner || !openToken || !getTokenInformation || !equalSid) return 0;
-  static DWORD descriptor[1024], user[256], owner[256];  // DWORDs: the structures' alignment
+  static DWORD descriptor[1024];  // DWORDs: the structure's alignment
+  static union {
+    TOKEN_USER token;
+    DWORD room[256];
+  } user;
+  static union {
+    TOKEN_OWNER token;
+    DWORD room[256];
+  } owner;
   DWORD needed = 0;
   PSID fileOwner = 0;
   BOOL defaulted = FALSE;
@@ -127,10 +135,10 @@ int WindowsProcesses::IsOwnFile(const char* path) {
   HANDLE token;
   if (!openToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
   int own = 0;
-  if (getTokenInformation(token, TokenUser, user, sizeof user, &needed))
-    own = equalSid(fileOwner, ((TOKEN_USER*)user)->User.Sid) != 0;
-  if (!own && getTokenInformation(token, TokenOwner, owner, sizeof owner, &needed))
-    own = equalSid(fileOwner, ((TOKEN_OWNER*)owner)->Owner) != 0;
+  if (getTokenInformation(token, TokenUser, &user, sizeof user, &needed))
+    own = equalSid(fileOwner, user.token.User.Sid) != 0;
+  if (!own && getTokenInformation(token, TokenOwner, &owner, sizeof owner, &needed))
+    own = equalSid(fileOwner, owner.token.Owner) != 0;
   ::CloseHandle(token);
   return own;
 }
