@@ -93,7 +93,11 @@ static EntryOwner EntryAt(StoreKey root, const char* path, const char* folder) {
   char location[kPathSize];
   unsigned size = sizeof location - 1;
   int read = Registry().QueryValue(key, "InstallLocation", location, &size);
+  // A key without a value (a write that failed at its first value) is nobody's entry.
+  unsigned subkeys = 0, values = 0;
+  int empty = !read && Registry().QueryKeyInfo(key, &subkeys, &values) && subkeys == 0 && values == 0;
   Registry().CloseKey(key);
+  if (empty) return kEntryNone;
   if (!read) return kEntryOfAnother;
   location[size < sizeof location ? size : sizeof location - 1] = 0;
   return folder[0] && SameFolder(location, folder) ? kEntryOfTheFolder : kEntryOfAnother;

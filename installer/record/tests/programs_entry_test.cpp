@@ -138,6 +138,10 @@ TEST_F(ProgramsEntryTest, AValueThatCannotBeWrittenIsAFailure) {
   platform.store.failSetValue = true;
   EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 0);
   platform.store.failSetValue = false;
+  // The key left without a value is nobody's: the next write takes it.
+  EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 1);
+  EXPECT_EQ(Text(kKey, "DisplayName"), std::string("浅葱の記憶") + '\0');
+  EXPECT_EQ(DeleteProgramsEntry("C:\\G\\"), 1);
   platform.store.refused.insert("software\\microsoft\\windows\\currentversion\\uninstall");
   EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 0);
   EXPECT_EQ(platform.store.openKeys(), 0);
