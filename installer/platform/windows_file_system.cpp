@@ -56,6 +56,7 @@ class WindowsFileSystem : public FileSystem {
     return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0;
   }
   int CopyFileOver(const char* from, const char* to) override { return CopyFileA(from, to, FALSE) != 0; }
+  int CopyFileNew(const char* from, const char* to) override { return CopyFileA(from, to, TRUE) != 0; }
   int DeleteFile(const char* path) override { return remove(path) == 0; }
   int RemoveFolder(const char* path) override { return _rmdir(path) == 0; }
   int FileLength(const char* path, long* length) override {
@@ -89,6 +90,10 @@ class WindowsFileSystem : public FileSystem {
   int RenameFileOver(const char* from, const char* to) override {
     MoveFileExFunction move = MoveFileOverFunction();
     return move && move(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  int DeleteAtRestart(const char* path) override {
+    MoveFileExFunction move = MoveFileOverFunction();
+    return move && move(path, 0, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
   }
   int IsReparsePoint(const char* path) override {
     DWORD attributes = GetFileAttributesA(path);

@@ -82,6 +82,7 @@ class WindowsProcesses : public Processes {
     snprintf(out, 9, "%04u%02u%02u", (unsigned)t.wYear % 10000u, (unsigned)t.wMonth, (unsigned)t.wDay);
   }
   int StartNeedsElevation() override { return needsElevation_; }
+  int IsOwnFile(const char* path) override;
   int StartProgramElevated(const char* program, const char* folder, void** process) override {
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof info);
@@ -99,6 +100,50 @@ class WindowsProcesses : public Processes {
   static const DWORD kErrorElevationRequired = 740;
   int needsElevation_ = 0;
 };
+
+// Looked up at run time: Windows 98 and ME have no file owners, and their
+// advapi32 lacks or stubs these.
+int WindowsProcesses::IsOwnFile(const char* path) {
+  typedef BOOL(WINAPI * GetFileSecurityFn)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD, LPDWORD);
+  typedef BOOL(WINAPI * GetOwnerFn)(PSECURITY_DESCRIPTOR, PSID*, LPBOOL);
+  typedef BOOL(WINAPI * OpenTokenFn)(HANDLE, DWORD, PHANDLE);
+  typedef BOOL(WINAPI * GetTokenInformationFn)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+  typedef BOOL(WINAPI * EqualSidFn)(PSID, PSID);
+  if (GetVersion() & 0x80000000u) return 1;
+  HMODULE advapi = GetModuleHandleA("advapi32.dll");
+  if (!advapi) return 0;
+  GetFileSecurityFn getFileSecurity = (GetFileSecurityFn)(void*)GetProcAddress(advapi, "GetFileSecurityA");
+  GetOwnerFn getOwner = (GetOwnerFn)(void*)GetProcAddress(advapi, "GetSecurityDescriptorOwner");
+  OpenTokenFn openToken = (OpenTokenFn)(void*)GetProcAddress(advapi, "OpenProcessToken");
+  GetTokenInformationFn getTokenInformation =
+      (GetTokenInformationFn)(void*)GetProcAddress(advapi, "GetTokenInformation");
+  EqualSidFn equalSid = (EqualSidFn)(void*)GetProcAddress(advapi, "EqualSid");
+  if (!getFileSecurity || !getOwner || !openToken || !getTokenInformation || !equalSid) return 0;
+  static DWORD descriptor[1024];  // DWORDs: the structure's alignment
+  static union {
+    TOKEN_USER token;
+    DWORD room[256];
+  } user;
+  static union {
+    TOKEN_OWNER token;
+    DWORD room[256];
+  } owner;
+  DWORD needed = 0;
+  PSID fileOwner = 0;
+  BOOL defaulted = FALSE;
+  if (!getFileSecurity(path, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed) ||
+      !getOwner(descriptor, &fileOwner, &defaulted) || !fileOwner)
+    return 0;
+  HANDLE token;
+  if (!openToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
+  int own = 0;
+  if (getTokenInformation(token, TokenUser, &user, sizeof user, &needed))
+    own = equalSid(fileOwner, user.token.User.Sid) != 0;
+  if (!own && getTokenInformation(token, TokenOwner, &owner, sizeof owner, &needed))
+    own = equalSid(fileOwner, owner.token.Owner) != 0;
+  ::CloseHandle(token);
+  return own;
+}
 
 // Appends a backslash unless the text's last character is one; 0 when it does not fit.
 static int EndWithBackslash(char* out, int length, int size) {

@@ -98,3 +98,8 @@ extern const char kMsgFolderNotWritable[];     // %s: the folder
 extern const char kMsgUninstallerCannotCopy[]; // %s: the file
 extern const char kMsgEntryCannotWrite[];
 extern const char kMsgNotThisUsersInstallation[];  // %s: the uninstaller's installation folder
+
+// Each installation apart: its record key, its entry, its relaunch copy
+extern const char kMsgRecordKeyName[];      // %s: the install.txt statement, "bland" or "title"
+extern const char kMsgFileCannotDelete[];   // %s: the first file the uninstall could not delete
+extern const char kMsgTempCopyCannotMake[]; // %s: Windows' temp folder

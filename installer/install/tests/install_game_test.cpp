@@ -416,6 +416,40 @@ TEST_F(InstallGameTest, TheUninstallerIsMadeAgainOnlyWhereTheLogTakesALine) {
   }
 }
 
+// The uninstaller made again takes the installation's own picture, held
+// before the uninstall deleted it, never what lies in the current folder
+// (the temp folder, when the list's uninstaller runs).
+TEST_F(InstallGameTest, TheUninstallerMadeAgainTakesTheInstallationsOwnPicture) {
+  const std::string picture = std::string(kUninstaller) + "installer.bmp";
+  const std::string program = std::string(kUninstaller) + "installer.exe";
+  platform.files.AddFile("installer.bmp", "BM the disc's");
+  dialog.script = [](FakeOptionsDialogView& view) {
+    view.items[IDC_DESTINATION] = "C:\\Games\\";
+    StartInstallation(view);
+  };
+  ASSERT_EQ(InstallGame(), 1);
+  ASSERT_EQ(platform.files.FileBytes(picture), "BM the disc's");
+  const struct {
+    const char* name;
+    bool pictureInstalled;
+  } cases[] = {{"with its picture", true}, {"without one", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.pictureInstalled) platform.files.Remove(picture);
+    platform.files.AddFile("installer.bmp", "BM some other program's");  // the current folder
+    HoldUninstallerPicture();
+    platform.files.Remove(program);
+    platform.files.Remove(picture);
+    KeepUninstaller();
+    ASSERT_TRUE(platform.files.HasFile(program));
+    if (c.pictureInstalled) {
+      EXPECT_EQ(platform.files.FileBytes(picture), "BM the disc's");
+    } else {
+      EXPECT_FALSE(platform.files.HasFile(picture));
+    }
+  }
+}
+
 // A broken-off installation: what the run made goes before the program
 // ends; what an earlier installation in the folder made stays as it was.
 // Shortcuts that are files, as the shell's are; onCreate runs after each.
@@ -482,12 +516,12 @@ TEST_F(RollbackTest, ABrokenOffFirstInstallationLeavesNothingOfItself) {
        [](RollbackTest& t, int w) {
          if (w == 0) t.platform.files.diskSpace = 8;  // the first file's bytes exactly
        },
-       kMsgLogCannotCreate},
+       kMsgDiskFull},
       {"a log line of the completion that cannot be written", "shortcut \"マニュアル\", \"manual\\readme.txt\"",
        [](RollbackTest& t, int w) {
          if (w == 1) t.shortcuts.onCreate = [&t] { t.platform.files.diskSpace = 0; };
        },
-       kMsgLogCannotCreate},
+       kMsgDiskFull},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
