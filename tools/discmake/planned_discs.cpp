@@ -112,6 +112,8 @@ std::string KeyOf(const DiscDescription& description, const DiscPlan& plan, cons
     // What Start refuses names its statement, or the folder the title and
     // bland make: the one the installer takes for no folder name, else the
     // title, which ends the paths.
+    for (const char* key : {"caption", "maker", "title", "bland"})
+      if (d.explanation.find(std::string("The ") + key + " of install.txt") != std::string::npos) return key;
     for (const char* key : {"caption", "maker"})
       if (d.explanation.find(key) != std::string::npos) return key;
     std::string title, bland;

@@ -175,6 +175,7 @@ sed '10s/.*/name = "標準−"/' "$bad/game.toml" >"$bad/minus.toml"
 sed '1s/$/、/' "$bad/game.toml" >"$bad/reproducer.toml"
 sed '2s/.*/maker = 3/' "$bad/game.toml" >"$bad/typed.toml"
 sed '3s/.*/title = "Asagi:NoKioku"/' "$bad/game.toml" >"$bad/title.toml"
+sed '4s/.*/bland = "Hoshi\\\\\\\\yomi"/' "$bad/game.toml" >"$bad/bland.toml"
 cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/deep/$long" &&
   printf 'x' >"$bad/deep/$long/$(printf 'n%.0s' {1..60}).txt"
 cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
@@ -208,6 +209,7 @@ a path over the limit|deep|simple|o3|The path C:\Program Files\Hoshiyomi\AsagiNo
 a path over the limit only for a standard user|peruser|game.toml|o13|game.toml:11: The path C:\Users\Player\AppData\Local\Programs\Hoshiyomi\AsagiNoKioku\ffff
 a caption Start refuses|game|colon.toml|o14|colon.toml:1: The caption of install.txt cannot name one Start-menu folder
 a title that names no folder|game|title.toml|o20|title.toml:3: The default destination with the title behind it is no folder
+a bland Start refuses as a key name|game|bland.toml|o22|bland.toml:4: The bland of install.txt cannot name a registry key
 a caption over its log line|game|long.toml|o15|long.toml:1: The caption must fit an install-log line behind its marker: it is 259 bytes
 a text Windows reads back as another|game|minus.toml|o16|minus.toml:10: option 0's name "標準−": U+2212 "−" at character 3 is not in code page 932
 a character outside a string|game|reproducer.toml|o17|reproducer.toml:1:18: U+3001 "、" stands outside a string
