@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "code_page.h"
 #include "processes.h"
 
 namespace {
@@ -101,7 +102,7 @@ class WindowsProcesses : public Processes {
 // Appends a backslash unless the text's last character is one; 0 when it does not fit.
 static int EndWithBackslash(char* out, int length, int size) {
   int lastIsBackslash = 0;
-  for (int i = 0; i < length; i += IsDBCSLeadByte((BYTE)out[i]) && i + 1 < length ? 2 : 1)
+  for (int i = 0; i < length; i += CharacterLength(out + i))
     lastIsBackslash = out[i] == '\\';
   if (lastIsBackslash) return length;
   if (length + 2 > size) return 0;

@@ -105,7 +105,7 @@ TEST(ShiftJisCodePage, LeadBytesAreTheTwoRangesOfCodePage932) {
   } cases[] = {{0x40, 0}, {0x5C, 0}, {0x7F, 0}, {0x80, 0}, {0x81, 1}, {0x9F, 1}, {0xA0, 0},
                {0xB1, 0}, {0xDF, 0}, {0xE0, 1}, {0xFC, 1}, {0xFD, 0}, {0xFF, 0}};
   for (const auto& c : cases) EXPECT_EQ(cp->IsLeadByte(c.byte), c.lead) << (int)c.byte;
-  EXPECT_EQ(&CurrentCodePage(), cp);  // the default until the program sets the system's
+  EXPECT_EQ(&CurrentCodePage(), cp);  // whatever the system's code page
 }
 
 }  // namespace
