@@ -50,6 +50,12 @@ TEST(CreatePath, CreatesEachMissingPartAndStepsOverDoubleByteCharacters) {
       {"C:\\ソ\\表", 1, {"C:\\ソ", "C:\\ソ\\表"}},
       // The first, empty part can be neither found nor created.
       {"\\a\\b", 0, {}},
+      // A share's root is no folder to make; the folders below it are.
+      {"\\\\server\\share\\表\\b", 1, {"\\\\server\\share\\表", "\\\\server\\share\\表\\b"}},
+      {"\\\\server\\share\\", 1, {}},
+      {"\\\\server\\share", 1, {}},
+      {"\\\\server", 0, {}},
+      {"\\\\\\share\\a", 0, {}},
       {"", 0, {}},
       // A file in the way: the part below it cannot be made, the one above stays.
       {"C:\\new\\file\\x", 0, {"C:\\new", "C:\\new\\file\\x"}},
