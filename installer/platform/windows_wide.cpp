@@ -89,6 +89,22 @@ int TextOfWide(const WCHAR* wide, char* out, int size) {
   return n;
 }
 
+int CutTextOfWide(const WCHAR* wide, char* out, int size) {
+  if (size < 1) return 0;
+  int length = 0;
+  out[0] = 0;
+  for (int i = 0; wide[i] != 0; ++i) {
+    WCHAR unit[2] = {wide[i], 0};
+    char bytes[kWideEscapeBytes + 1];
+    int n = TextFromWide((const WideUnit*)unit, bytes, sizeof bytes);
+    if (n < 0 || length + n >= size) break;
+    memcpy(out + length, bytes, n);
+    length += n;
+  }
+  out[length] = 0;
+  return length;
+}
+
 int WideLength(const WCHAR* wide) {
   int n = 0;
   while (wide[n] != 0) ++n;

@@ -81,6 +81,12 @@ class WideText {
   int ok_;
 };
 
+// The same for a text the user gave (a picked or typed folder): one too
+// long for size bytes comes back cut at a character, size - 1 bytes long,
+// which every path check then refuses as too long rather than as another
+// folder's name; never half a character or half an escape.
+int CutTextOfWide(const WCHAR* wide, char* out, int size);
+
 // Units before the zero unit (lstrlenW, which the program does not import).
 int WideLength(const WCHAR* wide);
 
