@@ -3,6 +3,8 @@
 // code page 932 cannot hold (Hangul) come and go whole. Run under the
 // default Japanese locale and, by the locale matrix, under others, where
 // the ANSI functions would read these bytes through the wrong code page.
+#include "windows_wide.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,11 +17,10 @@
 #include "shell_link.h"
 #include "store.h"
 #include "user_interface.h"
+#include "wide_text.h"
 #include "windows_driver.h"
 #include "windows_platform.h"
 #include "windows_shell_link.h"
-#include "windows_wide.h"
-#include "wide_text.h"
 
 namespace {
 
