@@ -2,11 +2,15 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <string.h>
+
+#include "code_page.h"
 #include "installer_state.h"
 #include "messages.h"
 #include "options_dialog.h"
 #include "resources.h"
 #include "windows_options_dialog.h"
+#include "windows_wide.h"
 #include "windows_window_input.h"
 
 namespace {
@@ -23,15 +27,40 @@ class WindowsOptionsDialogView : public OptionsDialogView {
   int ScreenWidth() override { return GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() override { return GetSystemMetrics(SM_CYSCREEN); }
   void Move(int x, int y, int width, int height) override { MoveWindow(dialog_, x, y, width, height, FALSE); }
-  void SetTitle(const char* text) override { SetWindowTextA(dialog_, text); }
-  void SetItemText(int id, const char* text) override { SetDlgItemTextA(dialog_, id, text); }
+  void SetTitle(const char* text) override {
+    if (const WideCalls* w = Wide()) {
+      w->SetWindowTextW(dialog_, WideText(text, 1).get());
+    } else {
+      SetWindowTextA(dialog_, text);
+    }
+  }
+  void SetItemText(int id, const char* text) override {
+    if (const WideCalls* w = Wide()) {
+      w->SetDlgItemTextW(dialog_, id, WideText(text, 1).get());
+    } else {
+      SetDlgItemTextA(dialog_, id, text);
+    }
+  }
   void GetItemText(int id, char* out, int size) override {
     out[0] = 0;
-    GetDlgItemTextA(dialog_, id, out, size);
+    if (const WideCalls* w = Wide()) {
+      // The destination holds only what the dialog put there: it fits.
+      WCHAR wide[MAX_PATH + 1];
+      wide[0] = 0;
+      w->GetDlgItemTextW(dialog_, id, wide, MAX_PATH + 1);
+      TextOfWide(wide, out, size);
+    } else {
+      GetDlgItemTextA(dialog_, id, out, size);
+    }
   }
   void ClearOptions() override { SendMessageA(GetDlgItem(dialog_, IDC_OPTIONS), CB_RESETCONTENT, 0, 0); }
   void AddOption(const char* text) override {
-    SendMessageA(GetDlgItem(dialog_, IDC_OPTIONS), CB_ADDSTRING, 0, (LPARAM)text);
+    if (const WideCalls* w = Wide()) {
+      WideText wide(text, 1);
+      w->SendMessageW(GetDlgItem(dialog_, IDC_OPTIONS), CB_ADDSTRING, 0, (LPARAM)wide.get());
+    } else {
+      SendMessageA(GetDlgItem(dialog_, IDC_OPTIONS), CB_ADDSTRING, 0, (LPARAM)text);
+    }
   }
   void SelectOption(int index) override { SendMessageA(GetDlgItem(dialog_, IDC_OPTIONS), CB_SETCURSEL, index, 0); }
   int SelectedOption() override { return (int)SendMessageA(GetDlgItem(dialog_, IDC_OPTIONS), CB_GETCURSEL, 0, 0); }
@@ -40,6 +69,7 @@ class WindowsOptionsDialogView : public OptionsDialogView {
     // The picker is a shell object; the component library is never
     // uninitialised, as for the shortcuts.
     CoInitialize(0);
+    if (Wide()) return PickFolderWide(out);
     char displayName[MAX_PATH];
     BROWSEINFOA info = {};
     info.hwndOwner = dialog_;
@@ -57,6 +87,35 @@ class WindowsOptionsDialogView : public OptionsDialogView {
   void EnableInput(int enabled) override { EnableWindowInput(dialog_, enabled); }
 
  private:
+  // A folder whose name code page 932 cannot hold (C:\게임\) comes back with
+  // its escapes; one too long for the installer's 259 bytes comes back cut at
+  // a character, 259 bytes long, so that the dialog refuses it as too long.
+  int PickFolderWide(char* out) {
+    const WideCalls* w = Wide();
+    WCHAR displayName[MAX_PATH];
+    WideText title(kTitleFolderPicker, 1);
+    BROWSEINFOW info = {};
+    info.hwndOwner = dialog_;
+    info.pidlRoot = 0;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = title.get();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
+    LPITEMIDLIST picked = w->SHBrowseForFolderW(&info);
+    if (!picked) return 0;
+    WCHAR path[MAX_PATH];
+    int found = w->SHGetPathFromIDListW(picked, path) != 0;
+    CoTaskMemFree(picked);
+    if (!found) return 0;
+    char whole[MAX_PATH * kWideEscapeBytes + 1];
+    if (!TextOfWide(path, whole, sizeof whole)) return 0;
+    int length = 0;
+    while (whole[length] != 0 && length + CharacterLength(whole + length) < kPathSize)
+      length += CharacterLength(whole + length);
+    memcpy(out, whole, length);
+    out[length] = 0;
+    return 1;
+  }
+
   HWND dialog_;
 };
 
@@ -81,7 +140,9 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 class WindowsOptionsDialog : public OptionsDialog {
  public:
   int Run() override {
-    INT_PTR result = DialogBoxParamA((HINSTANCE)ModuleInstance, "IDD_INSTSUBDLG", 0, OptionsDialogProc, 0);
+    const WideCalls* w = Wide();
+    INT_PTR result = w ? w->DialogBoxParamW((HINSTANCE)ModuleInstance, L"IDD_INSTSUBDLG", 0, OptionsDialogProc, 0)
+                       : DialogBoxParamA((HINSTANCE)ModuleInstance, "IDD_INSTSUBDLG", 0, OptionsDialogProc, 0);
     // -1: the dialog could not be made, so nothing was installed.
     return result == 1 ? 1 : 0;
   }
