@@ -38,5 +38,14 @@ echo "== whirlpreview, 60 s at 60 fps, 800 x 600, in 512 MiB of address space (m
 bash tools/whirlpreview/tests/long_preview.sh build/bench/tools/whirlpreview/whirlpreview
 echo "== the same before, which takes at most 500 frames: 8 s at 60 fps (given 5 minutes)"
 bash tools/whirlpreview/tests/long_preview.sh "$before" 8 60 300
-echo "== discmake: 10,000 files, 2 GB of real data (against cp -al and cp -r)"
-bash tools/discmake/tests/discmake_benchmark.sh build/bench/tools/discmake/discmake
+# discmake now and as it was (DISCMAKE_BASE, by default the commit before
+# its discs were checked before writing), built from that commit's tree.
+discmake_base=${DISCMAKE_BASE:-31f547b}
+rm -rf build/bench-discmake-before
+mkdir -p build/bench-discmake-before/src
+git archive "$discmake_base" | tar -x -C build/bench-discmake-before/src
+cmake -S build/bench-discmake-before/src -B build/bench-discmake-before/build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/bench-discmake-before/build -j "$(nproc)" --target discmake >/dev/null
+echo "== discmake: 10,000 files, 2 GB of real data (against cp -al and cp -r, and $discmake_base as before)"
+bash tools/discmake/tests/discmake_benchmark.sh build/bench/tools/discmake/discmake \
+  build/bench-discmake-before/build/tools/discmake/discmake

@@ -26,6 +26,7 @@ fail() {
   failures=$((failures + 1))
 }
 make() { "$discmake" "$@" --installer "$installer" --quiet; }
+simple=(--caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi --program asagi.exe)
 export LC_ALL=C.UTF-8
 
 # CDs.
@@ -50,6 +51,19 @@ else
   fail "discmake failed on CDs"
 fi
 
+# No disc wasted: three folders of 6 MB (six files of 1 MB each) on media
+# of 10 MB take two discs, the middle one split where the first disc fills.
+six=$scratch/six
+mkdir -p "$six/game"/{a,b,c}
+printf 'MZ' >"$six/game/game.exe"
+for f in a b c; do for n in 1 2 3 4 5 6; do truncate -s 1048576 "$six/game/$f/$n.dat"; done; done
+if make "$six/game" -o "$six/out" "${simple[@]/asagi.exe/game.exe}" --media 10485760 >"$six/said.txt"; then
+  [ "$(ls "$six/out")" = "$(printf 'disc1\ndisc2')" ] || fail "three folders of 6 MB on 10 MB media: $(ls "$six/out")"
+else
+  cat "$six/said.txt"
+  fail "discmake failed on 10 MB media"
+fi
+
 # ISO images, twice, and once copied.
 small=$scratch/small
 bash "$here/make_game.sh" "$small" 800000
@@ -69,8 +83,8 @@ for iso in "$small"/out/disc*.iso; do
   cmp -s "$iso" "$small/again/$name.iso" || fail "$name.iso differs from one made again"
   diff -r "$small/out/$name" "$small/again/$name" >/dev/null || fail "$name differs from one made again"
 done
-xorriso -read_fs norock -indev "$small/out/disc3.iso" -find / 2>/dev/null | grep -q "/game/0008/表示.txt" ||
-  fail "Joliet does not list 表示.txt"
+for iso in "$small"/out/disc*.iso; do xorriso -read_fs norock -indev "$iso" -find / 2>/dev/null; done |
+  grep -q "/game/[0-9]*/表示.txt" || fail "Joliet does not list 表示.txt"
 [ "$(stat -c %h "$small/again/disc1/game/0001/asagi.exe")" = 1 ] || fail "--copy did not copy"
 [ "$(identify -format '%m %wx%h %[channels]' "$small/out/disc1/installer.bmp")" = "BMP3 256x256 srgb" ] ||
   fail "installer.bmp is $(identify -format '%m %wx%h %[channels]' "$small/out/disc1/installer.bmp")"
@@ -111,6 +125,14 @@ case $said in *"0 errors, 0 warnings"*) ;; *) fail "disccheck on the simple case
 bad=$scratch/bad
 bash "$here/make_game.sh" "$bad" 1000
 cp -a "$bad/game" "$bad/latin" && printf 'x' >"$bad/latin/データ/café.txt"
+cp -a "$bad/game" "$bad/minus" && printf 'x' >"$bad/minus/データ/minus−sign.txt"
+cp -a "$bad/game" "$bad/peruser" && mkdir "$bad/peruser/$(printf 'f%.0s' {1..150})" &&
+  printf 'x' >"$bad/peruser/$(printf 'f%.0s' {1..150})/$(printf 'n%.0s' {1..55}).txt"
+sed '1s/.*/caption = "浅葱:記憶"/' "$bad/game.toml" >"$bad/colon.toml"
+sed "1s/.*/caption = \"$(printf 'c%.0s' {1..259})\"/" "$bad/game.toml" >"$bad/long.toml"
+sed '10s/.*/name = "標準−"/' "$bad/game.toml" >"$bad/minus.toml"
+sed '1s/$/、/' "$bad/game.toml" >"$bad/reproducer.toml"
+sed '2s/.*/maker = 3/' "$bad/game.toml" >"$bad/typed.toml"
 cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/deep/$long" &&
   printf 'x' >"$bad/deep/$long/$(printf 'n%.0s' {1..60}).txt"
 cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
@@ -121,13 +143,13 @@ mkdir "$bad/full" && printf 'x' >"$bad/full/kept.txt"
 sed 's/^maker = .*/maker = "Café"/' "$bad/game.toml" >"$bad/cafe.toml"
 sed 's/^include = \["\."\]/include = ["nothing"]/' "$bad/game.toml" >"$bad/nothing.toml"
 printf 'colour = "blue"\n' | cat - "$bad/game.toml" >"$bad/unknown.toml"
-simple=(--caption 浅葱の記憶 --maker 星詠みソフト --title AsagiNoKioku --bland Hoshiyomi --program asagi.exe)
 while IFS='|' read -r name game description out says; do
   [ -n "$name" ] || continue
   args=("$bad/$game" -o "$bad/$out")
   if [ "$description" = simple ]; then args+=("${simple[@]}"); else args+=(--description "$bad/$description"); fi
   [ "$name" = "4 GiB file in an ISO" ] && args+=(--iso --media dvd5)
   [ "$name" = "a file larger than a CD" ] && args+=(--media cd650)
+  [ "$name" = "a missing DirectX folder" ] && args+=(--directx "$bad/nodx")
   before=$(ls -A "$bad/$out" 2>/dev/null)
   said=$(make "${args[@]}" 2>&1)
   rc=$?
@@ -135,9 +157,17 @@ while IFS='|' read -r name game description out says; do
   case $said in *"$says"*) ;; *) fail "$name: said [$said], not [$says]" ;; esac
   [ "$(ls -A "$bad/$out" 2>/dev/null)" = "$before" ] || fail "$name: something was written"
 done <<'CASES'
-a name outside code page 932|latin|simple|o1|"データ/café.txt": U+00E9 "é" at character 4 is not in code page 932
+a name outside code page 932|latin|simple|o1|"データ/café.txt": U+00E9 "é" at character 8 is not in code page 932
+a name Windows reads back as another|minus|simple|o11|"データ/minus−sign.txt": U+2212 "−" at character 10 is not in code page 932
 a text outside code page 932|game|cafe.toml|o2|maker "Café": U+00E9 "é" at character 4 is not in code page 932
-a path over the limit|deep|simple|o3|would be installed as a path of 305 bytes in the default destination C:\Program Files\Hoshiyomi\AsagiNoKioku\
+a path over the limit|deep|simple|o3|The path C:\Program Files\Hoshiyomi\AsagiNoKioku\ffff
+a path over the limit only for a standard user|peruser|game.toml|o13|game.toml:11: The path C:\Users\Player\AppData\Local\Programs\Hoshiyomi\AsagiNoKioku\ffff
+a caption Start refuses|game|colon.toml|o14|colon.toml:1: The caption of install.txt cannot name one Start-menu folder
+a caption over its log line|game|long.toml|o15|long.toml:1: The caption must fit an install-log line behind its marker: it is 259 bytes
+a text Windows reads back as another|game|minus.toml|o16|minus.toml:10: option 0's name "標準−": U+2212 "−" at character 3 is not in code page 932
+a character outside a string|game|reproducer.toml|o17|reproducer.toml:1:18: U+3001 "、" stands outside a string
+a value of another type|game|typed.toml|o18|typed.toml:2: maker must be a string
+a missing DirectX folder|game|simple|o19|--directx: the DirectX set-up folder
 a non-empty output folder|game|simple|full|the output
 a missing game folder|missing|simple|o4|the game folder
 a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is larger than one disc holds
@@ -148,6 +178,24 @@ an output inside the game|game|simple|game/inside|is inside the game folder
 a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link
 a file where the install log goes|logged|simple|o10|"InstLog.txt" would be overwritten by the install log
 CASES
+
+# Taken, but with a warning and its place: a disc name without {n}, or with
+# {N}; two options of one name; an empty execmessage; a CR alone in the notes.
+warned=$scratch/warned
+bash "$here/make_game.sh" "$warned" 800000
+printf 'one\rtwo\r\nthree\n' >"$warned/notes.txt"
+sed -e '5a execmessage = ""' -e '5a disc_name = "ディスク{N}"' -e 's/^name = "最小インストール"/name = "標準インストール"/' \
+  "$warned/game.toml" >"$warned/warned.toml"
+if make "$warned/game" -o "$warned/out" --description "$warned/warned.toml" --media 2000000 >"$warned/said.txt"; then
+  for says in 'warned.toml:6: execmessage is empty' 'warned.toml:7: disc_name has no {n}' 'warned.toml:7: disc_name has {N}' \
+    'warned.toml:17: option 1 has the name of option 0' 'warned.toml:8: the notes' 'have a CR without an LF on line 1'; do
+    grep -qF -- "$says" "$warned/said.txt" || fail "no warning [$says] in: $(cat "$warned/said.txt")"
+  done
+  grep -q "0 errors, 5 warnings" "$warned/said.txt" || fail "the warnings are not counted: $(tail -n 1 "$warned/said.txt")"
+else
+  cat "$warned/said.txt"
+  fail "discmake refused a description it should take with warnings"
+fi
 
 # Interrupted while it writes (once its work folder is there): nothing stays.
 many=$scratch/many
