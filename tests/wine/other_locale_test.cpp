@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "installer_session.h"
+#include "screenshot.h"
 #include "uninstall_session.h"
 #include "windows_driver.h"
 
@@ -158,6 +159,32 @@ TEST_F(OtherLocale, InstallRunGameAndUninstallFromTheDisc) {
   EXPECT_EQ(Buttons(), "011");
   UninstallDone();
   ExpectNothingLeft(kDefaultFolder);
+}
+
+// The dialogs' texts are drawn in a font that has their characters, not as
+// a row of boxes: "インストールオプション" is 11 characters of 8 different
+// ones, "参照" 2 of 2.
+TEST_F(OtherLocale, TheDialogsDrawTheirJapaneseInAFontThatHasIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenMainDialog());
+  Click(dialog, kInstall);
+  HWND options = WaitForWindow(std::wstring(kCaption) + L"のインストール", copy.id);
+  ASSERT_NE(options, nullptr) << DescribeScreen();
+  Sleep(300);  // painted
+  struct Case {
+    HWND control;
+    int pictures;
+  } cases[] = {
+      {FindWindowExW(options, 0, L"Static", L"インストールオプション"), 6},
+      {FindWindowExW(options, 0, L"Static", L"インストール先（存在しない場合、新しく作成します。）"), 12},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.control, nullptr);
+    int drawn = 0;
+    EXPECT_GE(DistinctGlyphPictures(c.control, &drawn), c.pictures)
+        << Utf8(Text(c.control)) << ": " << drawn << " characters drawn";
+  }
+  Close(options);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(options); }));
 }
 
 TEST_F(OtherLocale, TheProgramsListEntryUninstallsWithoutTheDisc) {
