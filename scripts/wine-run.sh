@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs one Windows program under 32-bit Wine the way the tests need it:
-# a Japanese system (code page 932) unless told another locale, a fresh prefix copied from a cached template (so no test sees
-# what an earlier one left in the registry or the Windows folder), drive D:
-# mapped to an empty folder for disc images, and a private Xvfb display.
+# Runs one Windows program under 32-bit Wine the way the tests need it: a
+# Japanese system (code page 932) unless told another locale, a fresh prefix
+# copied from a cached template (so no test sees what an earlier one left in
+# the registry or the Windows folder), drive D: mapped to an empty folder for
+# disc images, and a private Xvfb display.
 # Exit code: the program's.
 #   DEXO_WINE_DISPLAY=host  use the caller's $DISPLAY instead of a private Xvfb
 #   DEXO_WINE_KEEP=1        keep the run's folder and print where it is
