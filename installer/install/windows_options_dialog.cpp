@@ -10,6 +10,7 @@
 #include "options_dialog.h"
 #include "resources.h"
 #include "windows_options_dialog.h"
+#include "windows_dialog_font.h"
 #include "windows_wide.h"
 #include "windows_window_input.h"
 
@@ -124,6 +125,7 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   TrackWindowInput(dialog, message, wParam);
   switch (message) {
     case WM_INITDIALOG:
+      KeepJapaneseDialogFont(dialog);
       OpenOptionsDialog(view);
       return TRUE;
     case WM_COMMAND:

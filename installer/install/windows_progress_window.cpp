@@ -5,6 +5,7 @@
 #include "progress_window.h"
 #include "resources.h"
 #include "windows_progress_window.h"
+#include "windows_dialog_font.h"
 #include "windows_wide.h"
 
 namespace {
@@ -42,6 +43,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   DialogSink sink(dialog);
   switch (message) {
     case WM_INITDIALOG:
+      KeepJapaneseDialogFont(dialog);
       ShowCopyRequest(sink, *g_request);
       SetTimer(dialog, kCopyTimer, 100, 0);
       UpdateWindow(dialog);

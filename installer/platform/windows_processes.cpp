@@ -67,13 +67,8 @@ class WindowsProcesses : public Processes {
   void ExitNow(int code) override { ExitProcess(code); }
   void ExitNormally(int code) override { exit(code); }
   int MutexExists(const char* name) override {
-    HANDLE h;
-    if (const WideCalls* w = Wide()) {
-      WideText wide(name);
-      h = w->OpenMutexW(MUTEX_ALL_ACCESS, FALSE, wide.get());
-    } else {
-      h = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
-    }
+    // The mutex's name is plain ASCII: the ANSI call names the same one everywhere.
+    HANDLE h = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
     // Another user's mutex is there all the same.
     if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
     ::CloseHandle(h);
@@ -81,13 +76,7 @@ class WindowsProcesses : public Processes {
   }
   void* CreateNamedMutex(const char* name, int* existed) override {
     SetLastError(0);  // not every system clears it when the mutex is new
-    HANDLE h;
-    if (const WideCalls* w = Wide()) {
-      WideText wide(name);
-      h = w->CreateMutexW(0, FALSE, wide.get());
-    } else {
-      h = CreateMutexA(0, FALSE, name);
-    }
+    HANDLE h = CreateMutexA(0, FALSE, name);
     DWORD error = GetLastError();
     *existed = h ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
     return h;

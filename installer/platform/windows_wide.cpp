@@ -27,7 +27,6 @@ int LookUp(WideCalls* w) {
          Find(kernel, "SetCurrentDirectoryW", &w->SetCurrentDirectoryW) &
          Find(kernel, "GetCurrentDirectoryW", &w->GetCurrentDirectoryW) &
          Find(kernel, "GetTempPathW", &w->GetTempPathW) & Find(kernel, "CreateProcessW", &w->CreateProcessW) &
-         Find(kernel, "OpenMutexW", &w->OpenMutexW) & Find(kernel, "CreateMutexW", &w->CreateMutexW) &
          Find(kernel, "GetCommandLineW", &w->GetCommandLineW) & Find(crt, "_waccess", &w->_waccess) &
          Find(crt, "_wfopen", &w->_wfopen) & Find(crt, "_wremove", &w->_wremove) &
          Find(crt, "_wrmdir", &w->_wrmdir) & Find(crt, "_wopen", &w->_wopen) &

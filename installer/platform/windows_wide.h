@@ -30,8 +30,6 @@ struct WideCalls {
   DWORD(WINAPI* GetTempPathW)(DWORD, LPWSTR);
   BOOL(WINAPI* CreateProcessW)(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
                                LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION);
-  HANDLE(WINAPI* OpenMutexW)(DWORD, BOOL, LPCWSTR);
-  HANDLE(WINAPI* CreateMutexW)(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR);
   LPWSTR(WINAPI* GetCommandLineW)();
   // msvcrt: the same run-time library calls as on Windows 98, for their errno
   int(__cdecl* _waccess)(const wchar_t*, int);

@@ -7,6 +7,7 @@
 #include "main_dialog_logic.h"
 #include "resources.h"
 #include "title_bitmap.h"
+#include "windows_dialog_font.h"
 #include "windows_wide.h"
 #include "windows_window_input.h"
 
@@ -31,6 +32,7 @@ class WindowsMainDialogView : public MainDialogView {
 
 void Open(HWND dialog) {
   MainDialogWindow = dialog;
+  KeepJapaneseDialogFont(dialog);
   ReadInstallSettings();
   if (const WideCalls* w = Wide()) {
     w->SetWindowTextW(dialog, WideText(InstallSettings.caption, 1).get());

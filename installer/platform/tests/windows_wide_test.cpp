@@ -35,6 +35,9 @@ const wchar_t kGameLink[] = L"C:\\星詠みソフト\\소프트ゲーム.lnk";
 const wchar_t kGameExe[] = L"C:\\게임\\asagi.exe";
 const wchar_t kProfile[] = L"C:\\김";
 
+// A folder the test needs, also when an earlier test in the same prefix made it.
+bool Folder(const wchar_t* path) { return CreateDirectoryW(path, 0) || GetLastError() == ERROR_ALREADY_EXISTS; }
+
 DWORD Attributes(const wchar_t* path) { return GetFileAttributesW(path); }
 bool IsFolder(const wchar_t* path) {
   DWORD a = Attributes(path);
@@ -66,7 +69,7 @@ TEST_F(WideWindows, AHangulFolderIsMadeAndListedWithTheSameBytes) {
 }
 
 TEST_F(WideWindows, AFileInAHangulFolderIsWrittenReadRenamedAndDeleted) {
-  ASSERT_TRUE(CreateDirectoryW(kGame, 0));
+  ASSERT_TRUE(Folder(kGame));
   std::string file = Internal(L"C:\\게임\\표.txt"), renamed = Internal(L"C:\\게임\\소프트.txt");
   FileStream* out = Files().Open(file.c_str(), kOpenWrite);
   ASSERT_TRUE(out);
@@ -139,8 +142,8 @@ TEST_F(WideWindows, AHangulTextValueTooLongForTheBufferIsRefusedWithItsSize) {
 
 TEST_F(WideWindows, AShortcutWithJapaneseAndHangulNamesIsSavedUnderThoseNames) {
   UseWindowsShellLinks();
-  ASSERT_TRUE(CreateDirectoryW(L"C:\\星詠みソフト", 0));
-  ASSERT_TRUE(CreateDirectoryW(kGame, 0));
+  ASSERT_TRUE(Folder(L"C:\\星詠みソフト"));
+  ASSERT_TRUE(Folder(kGame));
   std::string link = "C:\\星詠みソフト\\" + Internal(L"소프트") + "ゲーム.lnk";
   std::string target = Internal(kGameExe), folder = Internal(kGame);
   EXPECT_EQ(Links().CreateShortcut(link.c_str(), target.c_str(), folder.c_str()), 1);
@@ -166,7 +169,7 @@ TEST_F(WideWindows, AMessageBoxShowsItsJapaneseText) {
 }
 
 TEST_F(WideWindows, TheUsersTempFolderInAHangulProfileComesBackWhole) {
-  ASSERT_TRUE(CreateDirectoryW(kProfile, 0));
+  ASSERT_TRUE(Folder(kProfile));
   const wchar_t temp[] = L"C:\\김\\";
   ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", temp));
   char got[260];
@@ -176,7 +179,7 @@ TEST_F(WideWindows, TheUsersTempFolderInAHangulProfileComesBackWhole) {
 }
 
 TEST_F(WideWindows, AProgramStartsInAHangulFolderWithAHangulCommandLine) {
-  ASSERT_TRUE(CreateDirectoryW(kGame, 0));
+  ASSERT_TRUE(Folder(kGame));
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   std::string cmd = Internal((std::wstring(system) + L"\\cmd.exe").c_str());
