@@ -1,14 +1,14 @@
+#include <stdio.h>
+#include <string.h>
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <string.h>
-
-#include "code_page.h"
 #include "installer_state.h"
 #include "messages.h"
 #include "options_dialog.h"
 #include "resources.h"
+#include "user_interface.h"
 #include "windows_options_dialog.h"
 #include "windows_dialog_font.h"
 #include "windows_wide.h"
@@ -45,11 +45,12 @@ class WindowsOptionsDialogView : public OptionsDialogView {
   void GetItemText(int id, char* out, int size) override {
     out[0] = 0;
     if (const WideCalls* w = Wide()) {
-      // The destination holds only what the dialog put there: it fits.
-      WCHAR wide[MAX_PATH + 1];
+      // Read whole, so that a text too long is refused as such, never cut
+      // into another folder's name.
+      WCHAR wide[4 * MAX_PATH];
       wide[0] = 0;
-      w->GetDlgItemTextW(dialog_, id, wide, MAX_PATH + 1);
-      TextOfWide(wide, out, size);
+      w->GetDlgItemTextW(dialog_, id, wide, 4 * MAX_PATH);
+      CutTextOfWide(wide, out, size);
     } else {
       GetDlgItemTextA(dialog_, id, out, size);
     }
@@ -89,8 +90,8 @@ class WindowsOptionsDialogView : public OptionsDialogView {
 
  private:
   // A folder whose name code page 932 cannot hold (C:\게임\) comes back with
-  // its escapes; one too long for the installer's 259 bytes comes back cut at
-  // a character, 259 bytes long, so that the dialog refuses it as too long.
+  // its escapes. One whose escapes do not fit the installer's 259 bytes is
+  // refused here as too long: cut, it would name another folder.
   int PickFolderWide(char* out) {
     const WideCalls* w = Wide();
     WCHAR displayName[MAX_PATH];
@@ -107,13 +108,13 @@ class WindowsOptionsDialogView : public OptionsDialogView {
     int found = w->SHGetPathFromIDListW(picked, path) != 0;
     CoTaskMemFree(picked);
     if (!found) return 0;
-    char whole[MAX_PATH * kWideEscapeBytes + 1];
-    if (!TextOfWide(path, whole, sizeof whole)) return 0;
-    int length = 0;
-    while (whole[length] != 0 && length + CharacterLength(whole + length) < kPathSize)
-      length += CharacterLength(whole + length);
-    memcpy(out, whole, length);
-    out[length] = 0;
+    if (path[0] != 0 && !TextOfWide(path, out, kPathSize)) {
+      char text[kPathSize + 128], cut[kPathSize];
+      CutTextOfWide(path, cut, kPathSize);
+      snprintf(text, sizeof text, kMsgPathTooLong, cut);
+      Ui().MessageBox(dialog_, text, kTitleInstallError, kMbOk);
+      return 0;
+    }
     return 1;
   }
 

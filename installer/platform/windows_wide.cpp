@@ -28,18 +28,17 @@ int LookUp(WideCalls* w) {
          Find(kernel, "GetCurrentDirectoryW", &w->GetCurrentDirectoryW) &
          Find(kernel, "GetTempPathW", &w->GetTempPathW) & Find(kernel, "CreateProcessW", &w->CreateProcessW) &
          Find(kernel, "GetCommandLineW", &w->GetCommandLineW) & Find(crt, "_waccess", &w->_waccess) &
-         Find(crt, "_wfopen", &w->_wfopen) & Find(crt, "_wremove", &w->_wremove) &
-         Find(crt, "_wrmdir", &w->_wrmdir) & Find(crt, "_wopen", &w->_wopen) &
-         Find(user, "MessageBoxW", &w->MessageBoxW) & Find(user, "SetWindowTextW", &w->SetWindowTextW) &
-         Find(user, "SetDlgItemTextW", &w->SetDlgItemTextW) & Find(user, "GetDlgItemTextW", &w->GetDlgItemTextW) &
-         Find(user, "SendMessageW", &w->SendMessageW) & Find(user, "DialogBoxParamW", &w->DialogBoxParamW) &
+         Find(crt, "_wfopen", &w->_wfopen) & Find(crt, "_wremove", &w->_wremove) & Find(crt, "_wrmdir", &w->_wrmdir) &
+         Find(crt, "_wopen", &w->_wopen) & Find(user, "MessageBoxW", &w->MessageBoxW) &
+         Find(user, "SetWindowTextW", &w->SetWindowTextW) & Find(user, "SetDlgItemTextW", &w->SetDlgItemTextW) &
+         Find(user, "GetDlgItemTextW", &w->GetDlgItemTextW) & Find(user, "SendMessageW", &w->SendMessageW) &
+         Find(user, "DialogBoxParamW", &w->DialogBoxParamW) &
          Find(shell, "SHBrowseForFolderW", &w->SHBrowseForFolderW) &
          Find(shell, "SHGetPathFromIDListW", &w->SHGetPathFromIDListW) &
          Find(shell, "ShellExecuteExW", &w->ShellExecuteExW) & Find(registry, "RegOpenKeyW", &w->RegOpenKeyW) &
-         Find(registry, "RegCreateKeyW", &w->RegCreateKeyW) &
-         Find(registry, "RegQueryValueExW", &w->RegQueryValueExW) &
-         Find(registry, "RegSetValueExW", &w->RegSetValueExW) &
-         Find(registry, "RegDeleteValueW", &w->RegDeleteValueW) & Find(registry, "RegDeleteKeyW", &w->RegDeleteKeyW);
+         Find(registry, "RegCreateKeyW", &w->RegCreateKeyW) & Find(registry, "RegQueryValueExW", &w->RegQueryValueExW) &
+         Find(registry, "RegSetValueExW", &w->RegSetValueExW) & Find(registry, "RegDeleteValueW", &w->RegDeleteValueW) &
+         Find(registry, "RegDeleteKeyW", &w->RegDeleteKeyW);
 }
 
 }  // namespace
@@ -87,6 +86,22 @@ int TextOfWide(const WCHAR* wide, char* out, int size) {
     return 0;
   }
   return n;
+}
+
+int CutTextOfWide(const WCHAR* wide, char* out, int size) {
+  if (size < 1) return 0;
+  int length = 0;
+  out[0] = 0;
+  for (int i = 0; wide[i] != 0; ++i) {
+    WCHAR unit[2] = {wide[i], 0};
+    char bytes[kWideEscapeBytes + 1];
+    int n = TextFromWide((const WideUnit*)unit, bytes, sizeof bytes);
+    if (n < 0 || length + n >= size) break;
+    memcpy(out + length, bytes, n);
+    length += n;
+  }
+  out[length] = 0;
+  return length;
 }
 
 int WideLength(const WCHAR* wide) {

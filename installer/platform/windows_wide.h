@@ -6,8 +6,8 @@
 // program imports only what Windows 98 has.
 #pragma once
 #include <windows.h>
-#include <shlobj.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <stdio.h>
 
 #include "wide_text.h"
@@ -28,8 +28,9 @@ struct WideCalls {
   BOOL(WINAPI* SetCurrentDirectoryW)(LPCWSTR);
   DWORD(WINAPI* GetCurrentDirectoryW)(DWORD, LPWSTR);
   DWORD(WINAPI* GetTempPathW)(DWORD, LPWSTR);
-  BOOL(WINAPI* CreateProcessW)(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
-                               LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION);
+  BOOL(WINAPI* CreateProcessW)
+  (LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW,
+   LPPROCESS_INFORMATION);
   LPWSTR(WINAPI* GetCommandLineW)();
   // msvcrt: the same run-time library calls as on Windows 98, for their errno
   int(__cdecl* _waccess)(const wchar_t*, int);
@@ -80,6 +81,12 @@ class WideText {
   WCHAR* text_;
   int ok_;
 };
+
+// The same for a text the user gave (a picked or typed folder): one too
+// long for size bytes comes back cut at a character, size - 1 bytes long,
+// which every path check then refuses as too long rather than as another
+// folder's name; never half a character or half an escape.
+int CutTextOfWide(const WCHAR* wide, char* out, int size);
 
 // Units before the zero unit (lstrlenW, which the program does not import).
 int WideLength(const WCHAR* wide);

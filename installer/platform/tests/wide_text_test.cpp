@@ -1,7 +1,6 @@
 #include "wide_text.h"
 
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -52,7 +51,8 @@ TEST(WideText, NamesWithTrailBytes5CComeAndGoWhole) {
 
 TEST(WideText, EveryCharacterOfCodePage932ComesBackAsItsBytes) {
   for (int lead = 0x20; lead <= 0xFF; ++lead) {
-    for (int trail = ShiftJisIsLeadByte((unsigned char)lead) ? 0x40 : 0; trail <= (ShiftJisIsLeadByte((unsigned char)lead) ? 0xFC : 0); ++trail) {
+    for (int trail = ShiftJisIsLeadByte((unsigned char)lead) ? 0x40 : 0;
+         trail <= (ShiftJisIsLeadByte((unsigned char)lead) ? 0xFC : 0); ++trail) {
       char bytes[3] = {(char)lead, (char)trail, 0};
       WideUnit unit;
       if (ShiftJisDecodeChar(bytes, &unit) == 0) continue;
@@ -118,10 +118,10 @@ TEST(WideText, BytesThatAreNoCharacter) {
     const char* bytes;
     const char16_t* shown;
   } cases[] = {
-      {"\x83", u"・"},                 // a lead byte cut from its trail
+      {"\x83", u"・"},  // a lead byte cut from its trail
       {"ab\x83", u"ab・"},
-      {"\x85\x40z", u"・z"},            // no character of code page 932
-      {"\x83\x7F", u"・\u007F"},       // 7F is no trail byte: two characters
+      {"\x85\x40z", u"・z"},      // no character of code page 932
+      {"\x83\x7F", u"・\u007F"},  // 7F is no trail byte: two characters
   };
   for (const auto& c : cases) {
     int n;
@@ -132,17 +132,28 @@ TEST(WideText, BytesThatAreNoCharacter) {
     EXPECT_EQ(Wide(out), W(c.shown)) << c.bytes;
   }
   // A high escape with no low one behind it is the user-defined character it is.
-  EXPECT_EQ(ToWide("\xF0\x80" "a"), W(u"\uE03Fa"));
+  EXPECT_EQ(ToWide("\xF0\x80"
+                   "a"),
+            W(u"\uE03Fa"));
   EXPECT_EQ(ToWide("\xF0\x80"), W(u"\uE03F"));
 }
 
 TEST(WideText, BufferLimits) {
   WideUnit wide[8];
-  EXPECT_EQ(WideFromText("\x83\x5C" "abc", wide, 5), 4);  // ソabc and the zero unit
-  EXPECT_EQ(WideFromText("\x83\x5C" "abcd", wide, 5), -1);
+  EXPECT_EQ(WideFromText("\x83\x5C"
+                         "abc",
+                         wide, 5),
+            4);  // ソabc and the zero unit
+  EXPECT_EQ(WideFromText("\x83\x5C"
+                         "abcd",
+                         wide, 5),
+            -1);
   EXPECT_EQ(WideFromText("", wide, 1), 0);
   EXPECT_EQ(WideFromText("", wide, 0), -1);
-  EXPECT_EQ(WideFromShownText("\x83\x5C" "abcd", wide, 5), 4);
+  EXPECT_EQ(WideFromShownText("\x83\x5C"
+                              "abcd",
+                              wide, 5),
+            4);
   EXPECT_EQ(Wide(wide), W(u"ソabc"));
 
   const Wide hangul = W(u"a게");  // 1 + 4 bytes

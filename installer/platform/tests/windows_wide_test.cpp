@@ -3,6 +3,8 @@
 // code page 932 cannot hold (Hangul) come and go whole. Run under the
 // default Japanese locale and, by the locale matrix, under others, where
 // the ANSI functions would read these bytes through the wrong code page.
+#include "windows_wide.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,10 +17,10 @@
 #include "shell_link.h"
 #include "store.h"
 #include "user_interface.h"
+#include "wide_text.h"
 #include "windows_driver.h"
 #include "windows_platform.h"
 #include "windows_shell_link.h"
-#include "wide_text.h"
 
 namespace {
 
@@ -193,6 +195,17 @@ TEST_F(WideWindows, AProgramStartsInAHangulFolderWithAHangulCommandLine) {
   System().CloseHandle(started.thread);
   const wchar_t written[] = L"C:\\게임\\표게임.txt";
   EXPECT_NE(Attributes(written), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WideWindows, AUserTextTooLongIsCutAtACharacterNeverInsideAnEscape) {
+  std::wstring folder = L"C:\\" + std::wstring(70, (wchar_t)0xAC8C);  // 3 + 70 * 4 bytes
+  char cut[260];
+  int n = CutTextOfWide(folder.c_str(), cut, sizeof cut);
+  EXPECT_EQ(n, 3 + 64 * kWideEscapeBytes);
+  WideUnit back[260];
+  ASSERT_EQ(WideFromText(cut, back, 260), 3 + 64);
+  EXPECT_EQ(std::wstring((const wchar_t*)back), folder.substr(0, 3 + 64));
+  EXPECT_EQ(TextOfWide(folder.c_str(), cut, sizeof cut), 0);  // whole or not at all
 }
 
 }  // namespace
