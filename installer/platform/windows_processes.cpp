@@ -236,7 +236,6 @@ int WindowsProcesses::GetProgramVersion(char* out, int size) {
   unsigned short text[64];
   int units = block ? VersionInfoString(block, SizeofResource(0, found), "ProductVersion", text, 64) : -1;
   if (units <= 0 || size < 2) return 0;
-  text[units < 63 ? units : 63] = 0;
   // In the installer's own text, as every other value the entry writes.
   if (Wide()) return TextOfWide((const WCHAR*)text, out, size);
   int length = WideCharToMultiByte(CP_ACP, 0, (LPCWSTR)text, units, out, size - 1, 0, 0);
