@@ -46,7 +46,7 @@ static void AddShortcut(const char* folder, const char* name, const char* target
     return;
   }
   AppendInstallLog(InstallLogPath, path);
-  CreateShortcut(path, target);
+  if (!CreateShortcut(path, target)) Tell(kMsgShortcutCannotCreate, path);
 }
 
 static void CreateStartMenuEntries(const char* programs) {
@@ -63,8 +63,12 @@ static void CreateStartMenuEntries(const char* programs) {
   AppendInstallLog(InstallLogPath, line);
   snprintf(line, sizeof line, ":%s\\%s", programs, InstallSettings.maker);
   AppendInstallLog(InstallLogPath, line);
-  // Not checked: a folder that cannot be made leaves shortcuts that cannot be saved.
-  CreatePath(gameFolder);
+  // A folder that cannot be made (a name this system cannot hold) gets no
+  // shortcuts, and the player is told once.
+  if (!CreatePath(gameFolder)) {
+    Tell(kMsgStartMenuFolderCannotCreate, gameFolder);
+    return;
+  }
 
   AddShortcut(gameFolder, InstallSettings.title, GameExePath);
   for (int i = 0; i < kShortcutCount; ++i) {

@@ -49,6 +49,8 @@ const char kMsgPathTooLong[] = "パス\"%s\"が長すぎます。";
 
 const char kMsgStartMenuFolderTooLong[] = "スタートメニューのフォルダ\"%s\"のパスが長すぎるため、ショートカットを作成しませんでした。";
 const char kMsgShortcutTooLong[] = "パス\"%s\"が長すぎるため、このショートカットを作成しませんでした。";
+const char kMsgStartMenuFolderCannotCreate[] = "スタートメニューのフォルダ\"%s\"を作成できないため、ショートカットを作成しませんでした。";
+const char kMsgShortcutCannotCreate[] = "ショートカット\"%s\"を作成できませんでした。";
 
 const char kMsgTooManyShortcuts[] = "ショートカットは５つまでしか作れません。";
 const char kMsgFileListError[] = "ファイルリストにエラーがあります。";

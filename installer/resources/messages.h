@@ -57,6 +57,8 @@ extern const char kMsgPathTooLong[];        // %s: the path that would not fit
 // Install completion
 extern const char kMsgStartMenuFolderTooLong[];  // %s: the Start-menu folder
 extern const char kMsgShortcutTooLong[];         // %s: the shortcut file or its target
+extern const char kMsgStartMenuFolderCannotCreate[];  // %s: the Start-menu folder
+extern const char kMsgShortcutCannotCreate[];         // %s: the shortcut file
 
 // File lists
 extern const char kMsgTooManyShortcuts[];

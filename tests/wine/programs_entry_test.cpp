@@ -60,36 +60,13 @@ unsigned LoggedKiB(const std::string& folder) {
   return (unsigned)((bytes + 1023) / 1024);
 }
 
-// Empties drive D:, as when the disc is taken out.
-void TakeTheDiscOut() {
-  std::string out = WindowsPath(getenv("DEXO_DISC_DIR") ? getenv("DEXO_DISC_DIR") : "");
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(system(("rmdir /s /q \"" + out + "\" & mkdir \"" + out + "\"").c_str()), 0);
-  ASSERT_FALSE(Exists("D:\\install.txt"));
-}
+void TakeTheDiscOut() { ASSERT_TRUE(driver::TakeTheDiscOut()); }
 
 struct ProgramsEntryUnderWine : UninstallSession {
   std::string programs = RegistryValue(kShellFolders, "Programs");
   std::string makerMenu = programs + "\\星詠みソフト";
 
-  // The UninstallString as the list runs it: the whole text as a command
-  // line, no program name apart, in the system folder.
-  Process RunFromTheList() {
-    std::string command = EntryValue("UninstallString");
-    std::wstring line = Wide(command);
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, sizeof system);
-    STARTUPINFOW startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    Process p;
-    if (!CreateProcessW(0, &line[0], 0, 0, FALSE, 0, 0, Wide(system).c_str(), &startup, &info)) return p;
-    CloseHandle(info.hThread);
-    p.handle = info.hProcess;
-    p.id = info.dwProcessId;
-    return p;
-  }
+  Process RunFromTheList() { return StartAsTheListDoes(Wide(EntryValue("UninstallString"))); }
   // The list's uninstall through its boxes: the question, then the result.
   void UninstallFromTheList(bool succeeds, const std::string& standing = "") {
     Process started = RunFromTheList();

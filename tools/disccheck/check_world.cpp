@@ -529,7 +529,8 @@ int CheckWorld::CreateShortcut(const char* path, const char* target, const char*
   observer_->ShortcutMade(path);
   // The link object saves its file where its folder exists.
   FileStream* file = Open(path, kOpenWrite);
-  if (file) Close(file);
+  if (!file) return 0;
+  Close(file);
   return 1;
 }
 
