@@ -529,7 +529,8 @@ int CheckWorld::CreateShortcut(const char* path, const char* target, const char*
   observer_->ShortcutMade(path);
   // The link object saves its file where its folder exists.
   FileStream* file = Open(path, kOpenWrite);
-  if (file) Close(file);
+  if (!file) return 0;
+  Close(file);
   return 1;
 }
 
@@ -544,7 +545,8 @@ int CheckWorld::Run(const CopyRequest& request) {
   }
   Where where;
   auto file = installed_.find(KeyOf(request.destination, &where));
-  plan_.files.push_back(PlanFile{request.destination, file == installed_.end() ? 0 : file->second.bytes});
+  plan_.files.push_back(
+      PlanFile{request.destination, file == installed_.end() ? 0 : file->second.bytes, request.source, disc_ + 1});
   return 1;
 }
 

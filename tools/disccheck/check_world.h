@@ -49,6 +49,8 @@ class CheckObserver {
 struct PlanFile {
   std::string path;
   long long bytes;
+  std::string source;  // the file copied, on the disc in drive D:
+  int disc;            // that disc's number (discN), from 1
 };
 struct PlanShortcut {
   std::string path, target, folder;
@@ -111,6 +113,9 @@ class CheckWorld : public FileSystem,
   int CreateFolder(const char* path) override;
   int SetNormalAttributes(const char* path) override;
   int CopyFileOver(const char* from, const char* to) override;
+  int CopyFileNew(const char* from, const char* to) override {
+    return TestPath(to) == kPathMissing && CopyFileOver(from, to);
+  }
   int DeleteFile(const char*) override { return 0; }
   int RemoveFolder(const char* path) override;
   int FileLength(const char* path, long* length) override;

@@ -100,18 +100,25 @@ bool ReadDescriptionText(const std::string& text, const std::string& path, DiscD
   }
   Reader top{root, path, "", "", d, error};
   if (!top.OnlyKeys({"caption", "maker", "title", "bland", "execmessage", "program", "comment", "picture", "directx",
-                     "disc_name", "media", "option"}) ||
+                     "disc_name", "media", "option", "version", "description", "copyright", "icon",
+                     "certificate", "private_key"}) ||
       !top.Text("caption", &d->caption, true) || !top.Text("maker", &d->maker, true) ||
       !top.Text("title", &d->title, true) || !top.Text("bland", &d->bland, true) ||
       !top.Text("execmessage", &d->execmessage, false, &d->hasExecmessage) || !top.Text("program", &d->program, true) ||
       !top.Text("comment", &d->comment, false) || !top.Text("picture", &d->picture, false) ||
       !top.Text("directx", &d->directx, false) || !top.Text("disc_name", &d->discName, false) ||
-      !top.Text("media", &d->media, false))
+      !top.Text("media", &d->media, false) || !top.Text("version", &d->version, false) ||
+      !top.Text("description", &d->description, false) || !top.Text("copyright", &d->copyright, false) ||
+      !top.Text("icon", &d->icon, false) || !top.Text("certificate", &d->certificate, false) ||
+      !top.Text("private_key", &d->key, false))
     return false;
   fs::path folder = fs::u8path(path).parent_path();
   d->comment = Beside(folder, d->comment);
   d->picture = Beside(folder, d->picture);
   d->directx = Beside(folder, d->directx);
+  d->icon = Beside(folder, d->icon);
+  d->certificate = Beside(folder, d->certificate);
+  d->key = Beside(folder, d->key);
 
   const toml::array* options = root["option"].as_array();
   if (!options || options->empty()) return top.Fail("[[option]]", "is missing: at least one install option");

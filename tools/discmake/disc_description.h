@@ -27,6 +27,13 @@ struct DiscDescription {
   std::string directx;   // host path of the DirectX set-up folder, or ""
   std::string discName;  // the disc prompt's name of a disc, {n} its number; "" for caption + " ディスク{n}"
   std::string media;     // "" when the file names none
+  // The installer's own identity on the discs: its version information
+  // ("" takes the defaults: version 1.0, "<caption> インストーラー",
+  // "Copyright (C) <maker>") and icon (host path of any picture, or "").
+  std::string version, description, copyright, icon;
+  // An Authenticode signature: host paths of the PEM certificate (chain)
+  // and its PEM private key, or both "".
+  std::string certificate, key;
   std::vector<DescribedOption> options;
   // Where each value was given, for the messages that refuse it: the file
   // ("" when made from the command line) and the line of each key ("caption",

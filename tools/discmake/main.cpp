@@ -21,6 +21,7 @@
 #include "disc_output.h"
 #include "disc_plan.h"
 #include "disc_writer.h"
+#include "installer_identity.h"
 #include "planned_discs.h"
 #include "report.h"
 
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
   if (!ReadWholeFile(o.installer, &plan.installer))
     return Fail("no installer at " + o.installer + " (build the Windows build, or give --installer FILE)");
   if (!PlanDiscs(d, o.game, o.iso, &plan, &error)) return Fail(error);
+  if (!GiveInstallerIdentity(d, o.game, o.iso, &plan, &error)) return Fail(error);
   const int discs = plan.layout.discs;
   // What the installer would refuse on these discs, found before a byte of
   // them is written.

@@ -15,6 +15,7 @@
 #include "disc_media.h"
 #include "host_files.h"
 #include "text_encoding.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ namespace {
 struct Discs {
   std::string root;
   Discs() {
-    char pattern[] = "/tmp/disccheck-test.XXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("disccheck-test");
     mkdir(First().c_str(), 0755);
     mkdir(Second().c_str(), 0755);
   }

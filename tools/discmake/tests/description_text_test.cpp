@@ -77,4 +77,24 @@ TEST(DescriptionText, TheValuesAndTheReadersPlacesAreTheFilesOwn) {
   }
 }
 
+// Malformed descriptions on which toml++ 3.3.0 read non-ASCII characters
+// outside what it took for strings, into undefined behaviour (found by
+// fuzz_description): each is refused with the place of its first fault.
+TEST(DescriptionText, MalformedValuesBeforeStringsAreRefusedWithoutReadingOnIntoThem) {
+  const std::string texts[] = {
+      "caption = 0!W\"\"\"ω\"\"\"\n",
+      "c=[[[[[[[[[[+[[[[[[[[[[[[[_[[[[[[[[[\"Ѥ\\\\*\\[[[[[[[[[",
+      "\"\"\"\"R\\\u3040\n@DDXXXX\"X",
+      "a = \"\"\"x\\  、\n\"\"\"\n",
+      std::string("a = \"x\0y\"\n", 10),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    DiscDescription d;
+    std::string error;
+    EXPECT_FALSE(ReadDescriptionText(text, "bad.toml", &d, &error));
+    EXPECT_EQ(error.find("bad.toml:1:"), 0u) << error;
+  }
+}
+
 }  // namespace

@@ -8,18 +8,27 @@
 #    bytes, files are hard-linked unless --copy;
 #  - bad input: a clear error, exit 2, nothing written; interrupted while
 #    it writes: exit 2, nothing left.
-# The installer on the discs is a stand-in: the native build has none, and
+#  - the studio's identity: the installer on the discs carries the
+#    description's version information, icon and manifest identity, none
+#    of the sample's names, the same bytes each time.
+# The installer on the discs is a stand-in (a Windows program with the
+# shipped installer's icon and manifest): the native build has none, and
 # nothing here runs it.
-#   discmake_test.sh discmake disccheck
+#   discmake_test.sh discmake disccheck stand_in_installer.exe check_program_resources.sh
 set -u
 discmake=$1
 disccheck=$2
+stand_in=$3
+check_resources=$4
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# Files xorriso extracts keep the image's read-only modes, which stop an
+# ordinary user's rm -rf (root's goes through).
+remove() { chmod -R u+w "$@" 2>/dev/null; rm -rf "$@"; }
+trap 'remove "$scratch"' EXIT
 trap 'exit 130' INT TERM
 installer=$scratch/installer.exe
-printf 'MZ stand-in installer' >"$installer"
+cp "$stand_in" "$installer"
 failures=0
 fail() {
   echo "discmake_test: $*" >&2
@@ -77,7 +86,8 @@ for iso in "$small"/out/disc*.iso; do
   joliet=$(xorriso -read_fs norock -indev "$iso" -find / -type f 2>/dev/null | tr -d "'" | sed 's|^/||' | sort)
   folder=$(cd "$small/out/$name" && find . -type f | sed 's|^\./||' | sort)
   [ "$joliet" = "$folder" ] || fail "$name.iso's Joliet names are not the folder's: $joliet"
-  rm -rf "$scratch/extracted"
+  remove "$scratch/extracted"
+  [ ! -e "$scratch/extracted" ] || fail "the last image's extracted files cannot be removed"
   xorriso -read_fs norock -osirrox on -indev "$iso" -extract / "$scratch/extracted" >/dev/null 2>&1
   diff -r "$scratch/extracted" "$small/out/$name" >/dev/null || fail "$name.iso's files differ from the folder's"
   cmp -s "$iso" "$small/again/$name.iso" || fail "$name.iso differs from one made again"
@@ -121,6 +131,37 @@ printf 'caption "浅葱の記憶"\r\nmaker "星詠みソフト"\r\ntitle "AsagiN
 said=$("$disccheck" "$small/simple/disc1")
 case $said in *"0 errors, 0 warnings"*) ;; *) fail "disccheck on the simple case: $said" ;; esac
 
+# The studio's identity on its installer; a Shift-JIS name whose second
+# byte is 0x5C (ソ), a backslash and quotes in the copyright.
+studio=$scratch/studio
+bash "$here/make_game.sh" "$studio" 1000
+sed -i 's/^caption = .*/caption = "海辺の約束"/; s/^maker = .*/maker = "ソフト工房"/; s/^title = .*/title = "UmibeNoYakusoku"/;
+  s/^bland = .*/bland = "Namisoft"/' "$studio/game.toml"
+sed -i '/^picture/a version = "2.5.1"\nicon = "title.png"\ncopyright = "(C) 2027 ソフト工房 \\\\ \\"波\\""' "$studio/game.toml"
+# Signed with a certificate of its own (made here, so its key is new each run).
+openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=ソフト工房" -days 3650 -keyout "$studio/key.pem" \
+  -out "$studio/certificate.pem" 2>/dev/null
+{ printf 'certificate = "certificate.pem"\nprivate_key = "key.pem"\n' && cat "$studio/game.toml"; } >"$studio/signed.toml"
+make "$studio/game" -o "$studio/out" --description "$studio/signed.toml" >/dev/null || fail "discmake failed on the studio's game"
+sleep 1  # another second on the clock must not change the signature
+make "$studio/game" -o "$studio/again" --description "$studio/signed.toml" >/dev/null || fail "discmake failed again"
+program=$studio/out/disc1/installer.exe
+cmp -s "$program" "$studio/again/disc1/installer.exe" || fail "the studio's installer differs when made again"
+osslsigncode verify -in "$program" -CAfile "$studio/certificate.pem" >"$studio/verify.txt" 2>&1 ||
+  { cat "$studio/verify.txt"; fail "the installer's signature does not verify"; }
+bash "$check_resources" --no-game-names "$program" >"$studio/check.txt" || { cat "$studio/check.txt"; fail "the studio's installer"; }
+# The version block is UTF-16 throughout: its values come out one a line.
+wrestool -x --raw --type=16 --name=1 --language=1041 "$program" | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n' \
+  >"$studio/version.txt"
+for value in "ソフト工房" "海辺の約束 インストーラー" "海辺の約束" "2.5.1" '(C) 2027 ソフト工房 \ "波"'; do
+  grep -qxF -- "$value" "$studio/version.txt" || fail "the installer's version information lacks $value"
+done
+[ "$(od -An -tx1 -v "$program" | tr -d ' \n' | grep -o 'bd04effe000001000500020000000100' | wc -l)" = 1 ] ||
+  fail "the installer's FILEVERSION is not 2.5.1.0"
+wrestool -x --raw --type=24 --name=1 "$program" | grep -q 'name="Namisoft_UmibeNoYakusoku.Installer" version="2.5.1.0"' ||
+  fail "the manifest's identity is not the studio's"
+[ "$(wrestool -l --type=3 "$program" | wc -l)" = 3 ] || fail "the icon is not the title picture's 48, 32 and 16 pixels"
+
 # Bad input: case name | what to set up | arguments | what the error says.
 bad=$scratch/bad
 bash "$here/make_game.sh" "$bad" 1000
@@ -144,6 +185,7 @@ mkdir "$bad/full" && printf 'x' >"$bad/full/kept.txt"
 sed 's/^maker = .*/maker = "Café"/' "$bad/game.toml" >"$bad/cafe.toml"
 sed 's/^include = \["\."\]/include = ["nothing"]/' "$bad/game.toml" >"$bad/nothing.toml"
 printf 'colour = "blue"\n' | cat - "$bad/game.toml" >"$bad/unknown.toml"
+sed '/^picture/a version = "1.x"' "$bad/game.toml" >"$bad/badversion.toml"
 while IFS='|' read -r name game description out says; do
   [ -n "$name" ] || continue
   args=("$bad/$game" -o "$bad/$out")
@@ -181,6 +223,7 @@ an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
 an output inside the game|game|simple|game/inside|is inside the game folder
 a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link
 a file where the install log goes|logged|simple|o10|"InstLog.txt" would be overwritten by the install log
+a malformed version|game|badversion.toml|o11|version "1.x" must be one to four numbers
 CASES
 
 # Taken, but with a warning and its place: a disc name without {n}, or with
@@ -217,6 +260,20 @@ wait $pid
 rc=$?
 [ "$rc" = 2 ] || fail "interrupted: exit $rc, not 2"
 [ ! -e "$many/out" ] || fail "interrupted: $(ls -A "$many/out") left in the output"
+
+# Interrupted while the installer gets its resources: nothing written,
+# nothing left in the temporary folder.
+mkdir "$scratch/tmp"
+TMPDIR=$scratch/tmp "$discmake" "$studio/game" -o "$studio/stopped" --description "$studio/game.toml" \
+  --installer "$installer" --quiet >"$scratch/stopped.txt" 2>&1 &
+pid=$!
+until compgen -G "$scratch/tmp/discmake-identity.*" >/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done
+kill -INT $pid 2>/dev/null
+wait $pid
+rc=$?
+[ "$rc" = 2 ] && grep -q interrupted "$scratch/stopped.txt" || fail "interrupted in the resources: exit $rc, $(cat "$scratch/stopped.txt")"
+[ ! -e "$studio/stopped" ] || fail "interrupted in the resources: the output was made"
+[ -z "$(ls -A "$scratch/tmp")" ] || fail "interrupted in the resources: $(ls -A "$scratch/tmp") left in the temporary folder"
 
 [ "$failures" = 0 ] && echo "discmake_test: passed"
 [ "$failures" = 0 ]
