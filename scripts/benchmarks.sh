@@ -58,5 +58,6 @@ git archive "$discmake_base" | tar -x -C build/bench-discmake-before/src
 cmake -S build/bench-discmake-before/src -B build/bench-discmake-before/build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench-discmake-before/build -j "$(nproc)" --target discmake >/dev/null
 echo "== discmake: 10,000 files, 2 GB of real data (against cp -al and cp -r, and $discmake_base as before)"
+cmake --build build/bench -j "$(nproc)" --target stand_in_installer >/dev/null
 bash tools/discmake/tests/discmake_benchmark.sh build/bench/tools/discmake/discmake \
-  build/bench-discmake-before/build/tools/discmake/discmake
+  "$discmake_base=build/bench-discmake-before/build/tools/discmake/discmake"

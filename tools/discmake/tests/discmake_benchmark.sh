@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # discmake on a game of 10,000 files in 100 folders, 2,000,000,000 bytes of
 # real (not sparse) data, against cp -al (linking) and cp -r (copying) of the
-# same tree, side by side in one run; times and peak memory. With BEFORE (a
-# discmake built from an earlier commit) that one runs in the same rounds.
-#   discmake_benchmark.sh discmake [BEFORE]
+# same tree, side by side in one run; times and peak memory. Each further
+# argument, LABEL=PATH, is another discmake (one built from an earlier
+# commit) that runs in the same rounds. The installer on the discs is the
+# tests' stand-in beside discmake, a Windows program with resources, which
+# the identity step takes.
+#   discmake_benchmark.sh discmake [LABEL=PATH ...]
 set -eu
 discmake=$1
-before=${2:-}
+shift
+others=("$@")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 python3 - "$scratch/game" <<'PY'
@@ -21,7 +25,7 @@ for f in range(100):
             out.write(chunk[: 200000 - 8] + b"%08d" % (f * 100 + n))
 open(os.path.join(root, "game.exe"), "wb").write(b"MZ")
 PY
-printf 'MZ stand-in installer' >"$scratch/installer.exe"
+cp "$(dirname "$discmake")/stand_in_installer.exe" "$scratch/installer.exe"
 sync
 
 # <name> <output> <command...>: seconds and peak resident KiB of one run,
@@ -47,17 +51,21 @@ for round in 1 2 3; do
   measure "discmake" "$scratch/out" "$discmake" "$scratch/game" -o "$scratch/out" "${simple[@]}"
   measure "cp -r" "$scratch/copied" cp -r "$scratch/game" "$scratch/copied"
   measure "discmake --copy" "$scratch/out" "$discmake" "$scratch/game" -o "$scratch/out" --copy "${simple[@]}"
-  if [ -n "$before" ]; then
-    measure "before" "$scratch/out" "$before" "$scratch/game" -o "$scratch/out" "${simple[@]}"
-    measure "before --copy" "$scratch/out" "$before" "$scratch/game" -o "$scratch/out" --copy "${simple[@]}"
-  fi
+  for other in "${others[@]}"; do
+    label=${other%%=*} program=${other#*=}
+    measure "$label" "$scratch/out" "$program" "$scratch/game" -o "$scratch/out" "${simple[@]}"
+    measure "$label --copy" "$scratch/out" "$program" "$scratch/game" -o "$scratch/out" --copy "${simple[@]}"
+  done
 done
 names=("cp -al" "discmake" "cp -r" "discmake --copy")
-[ -z "$before" ] || names+=("before" "before --copy")
+for other in "${others[@]}"; do names+=("${other%%=*}" "${other%%=*} --copy"); done
 for name in "${names[@]}"; do
   printf '%-18s %7.2f s  peak %7d KiB\n' "$name" "${best[$name]}" "${peak[$name]}"
 done
 awk -v a="${best[discmake]}" -v b="${best[cp -al]}" -v c="${best[discmake --copy]}" -v d="${best[cp -r]}" 'BEGIN {
   printf "discmake / cp -al: %.1f   discmake --copy / cp -r: %.2f\n", a / (b > 0.005 ? b : 0.005), c / (d > 0.005 ? d : 0.005) }'
-[ -z "$before" ] || awk -v a="${best[before]}" -v b="${best[cp -al]}" -v c="${best[before --copy]}" -v d="${best[cp -r]}" 'BEGIN {
-  printf "before: discmake / cp -al: %.1f   discmake --copy / cp -r: %.2f\n", a / (b > 0.005 ? b : 0.005), c / (d > 0.005 ? d : 0.005) }'
+for other in "${others[@]}"; do
+  label=${other%%=*}
+  awk -v n="$label" -v a="${best[$label]}" -v b="${best[cp -al]}" -v c="${best[$label --copy]}" -v d="${best[cp -r]}" 'BEGIN {
+    printf "%s: discmake / cp -al: %.1f   discmake --copy / cp -r: %.2f\n", n, a / (b > 0.005 ? b : 0.005), c / (d > 0.005 ? d : 0.005) }'
+done
