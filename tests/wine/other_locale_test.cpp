@@ -239,6 +239,7 @@ TEST_F(OtherLocale, AHangulProfileHoldsTheStartMenuAndTheRelaunchedCopy) {
   programs = startMenu + L"\\Programs";
 
   ASSERT_NO_FATAL_FAILURE(OpenMainDialog());
+  // The relaunch copy's first name of its own ("dexoinst-1.exe") in it.
   EXPECT_EQ(ImagePathOf(copy), temp + L"\\dexoinst-1.exe");
   ASSERT_NO_FATAL_FAILURE(Install(L"C:\\Program Files\\Hoshiyomi\\"));
   ExpectInstalled(kDefaultFolder, false);
