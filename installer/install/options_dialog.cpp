@@ -206,7 +206,7 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
   if (!PathExists(candidate)) {
     if (!Ask(view, kMsgAskCreateFolder, candidate, kTitleCreateFolderConfirm)) return 0;
     // The run begins with the folders it makes, so that they are known.
-    BeginInstallRun();
+    BeginInstallRun(candidate);
     if (!CreatePath(candidate)) {
       // The parents made on the way stay, as after any refusal.
       EndInstallRun();
@@ -216,7 +216,7 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
     return 1;
   }
   if (!Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm)) return 0;
-  BeginInstallRun();
+  BeginInstallRun(candidate);
   return 1;
 }
 

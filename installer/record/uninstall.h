@@ -22,3 +22,14 @@
 // the log and the record stay, and a box says the log was incomplete.
 // 1 when done.
 int UninstallGame();
+
+// The same for the installation in gameFolder (an absolute folder ending in a
+// backslash), whatever the record says: the uninstaller beside the game
+// works from its own log. The record and the programs-list entry go only
+// when ownsRecord (they are this installation's, or there are none).
+int UninstallGameAt(const char* gameFolder, int ownsRecord);
+
+// 1 when the log names Start-menu folders or shortcuts, none of them under
+// programs (this user's Programs folder): the installation was another
+// user's. 0 as well when the log cannot be read.
+int LogNamesOnlyOtherStartMenus(const char* logPath, const char* programs);

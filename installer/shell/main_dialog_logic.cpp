@@ -55,6 +55,11 @@ static void CheckLoggedTexts() {
 
 int ReadInstalledState() { return ReadRecordValue(GameExePath, RecordKeyPath, "exepath", sizeof GameExePath); }
 
+int InstalledStateAtOpen(WindowHandle dialog) {
+  TakeBackInterruptedRun(dialog);
+  return ReadInstalledState();
+}
+
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)()) {
   CheckLoggedTexts();
   // No input while the installation runs, as if the options dialog were
@@ -154,27 +159,39 @@ static void LeaveTheInstallation() {
   System().SetCurrentFolder(self);
 }
 
-int UninstallRoad(WindowHandle owner) {
+// The uninstall's question, then uninstall() and the result's boxes.
+static int UninstallRoadWith(WindowHandle owner, int (*uninstall)(), int ownsRecord) {
   char question[kPathSize + 128];
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
   if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
   LeaveTheInstallation();
   // The entry goes with the record: it would start an uninstall of nothing.
-  if (UninstallGame()) {
-    DeleteProgramsEntry();
+  if (uninstall()) {
+    if (ownsRecord) DeleteProgramsEntry();
     Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
     KeepUninstaller();
     if (Ui().MessageBox(owner, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
+    // Another installation's record and entry are not this one's to forget.
+    if (!ownsRecord) return 1;
     DeleteInstallRecord();
     DeleteProgramsEntry();
   }
   return 1;
 }
 
+int UninstallRoad(WindowHandle owner) { return UninstallRoadWith(owner, UninstallGame, 1); }
+
 void UninstallButton(MainDialogView& view, WindowHandle dialog) {
   if (UninstallRoad(dialog)) view.SetButtonStates(0);
 }
+
+// The installation the list's uninstaller lies in, and whether the record
+// and the entry are its own.
+static char ListUninstallerFolder[kPathSize];
+static int ListUninstallerOwnsRecord;
+
+static int UninstallListInstallation() { return UninstallGameAt(ListUninstallerFolder, ListUninstallerOwnsRecord); }
 
 // Length of path up to and with the backslash before its last part.
 static int ParentFolderLength(const char* path) {
@@ -199,8 +216,16 @@ int RunListUninstaller() {
   memcpy(ownFolder, SourcePath, length);
   ownFolder[length] = 0;
   char recorded[kPathSize];
-  if (length == 0 || !ReadRecordValue(recorded, RecordKeyPath, "gamedir", sizeof recorded) ||
-      !SameFolder(recorded, ownFolder)) {
+  int hasRecord = ReadRecordValue(recorded, RecordKeyPath, "gamedir", sizeof recorded);
+  int recordIsOurs = hasRecord && SameFolder(recorded, ownFolder);
+  char log[kPathSize];
+  char programs[kPathSize];
+  if (!ReadProgramsFolder(programs, sizeof programs)) programs[0] = 0;
+  // Started as another account (an administrator's password typed for a
+  // standard user), the log names the Start menu of the user who installed.
+  int othersOnly = !recordIsOurs && snprintf(log, sizeof log, "%sinstlog.txt", ownFolder) < (int)sizeof log &&
+                   LogNamesOnlyOtherStartMenus(log, programs);
+  if (length == 0 || othersOnly) {
     char text[kPathSize + 256];
     snprintf(text, sizeof text, kMsgNotThisUsersInstallation, ownFolder);
     Ui().MessageBox(0, text, kTitleUninstallFailed, kMbOk);
@@ -213,7 +238,9 @@ int RunListUninstaller() {
     self[FolderPartLength(self)] = 0;
     System().SetCurrentFolder(self);
   }
-  return UninstallRoad(0);
+  memcpy(ListUninstallerFolder, ownFolder, sizeof ListUninstallerFolder);
+  ListUninstallerOwnsRecord = recordIsOurs || !hasRecord;
+  return UninstallRoadWith(0, UninstallListInstallation, ListUninstallerOwnsRecord);
 }
 
 static int g_commandRunning;

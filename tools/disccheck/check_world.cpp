@@ -321,6 +321,25 @@ int CheckWorld::CopyFileOver(const char* from, const char* to) {
   return copied;
 }
 
+// A file written under a temporary name takes its own (the uninstaller's files).
+int CheckWorld::RenameFileOver(const char* from, const char* to) {
+  Where fromWhere, toWhere;
+  std::string fromKey = KeyOf(from, &fromWhere), toKey = KeyOf(to, &toWhere);
+  auto file = installed_.find(fromKey);
+  if (fromWhere != kOnDriveC || toWhere != kOnDriveC || file == installed_.end() || file->second.folder) return 0;
+  Installed moved = file->second;
+  moved.path = to;
+  installed_.erase(file);
+  installed_[toKey] = moved;
+  return 1;
+}
+
+int CheckWorld::RenameFile(const char* from, const char* to) {
+  Where where;
+  if (installed_.count(KeyOf(to, &where))) return 0;
+  return RenameFileOver(from, to);
+}
+
 int CheckWorld::SetNormalAttributes(const char* path) {
   Where where;
   std::string key = KeyOf(path, &where);

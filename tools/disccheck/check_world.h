@@ -110,9 +110,9 @@ class CheckWorld : public FileSystem,
   void FindClose(FolderSearch* search) override;
   void CloseAllStreams() override {}
   int FlushToDisk(FileStream*) override { return 1; }
-  int RenameFile(const char*, const char*) override { return 0; }
+  int RenameFile(const char* from, const char* to) override;
   int CanRenameFileOver() override { return 1; }
-  int RenameFileOver(const char*, const char*) override { return 0; }
+  int RenameFileOver(const char* from, const char* to) override;
   int IsReparsePoint(const char*) override { return 0; }
 
   // Processes

@@ -28,6 +28,8 @@ const char kFolder[] = "C:\\Games\\AsagiNoKioku\\";
 const char kExe[] = "C:\\Games\\AsagiNoKioku\\asagi.exe";
 const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
 const char kUninstaller[] = "C:\\Games\\AsagiNoKioku\\uninst\\";
+// The fields of the Start-menu lines.
+const std::string kMenuFields = std::string(kPrograms) + "|星詠み工房|浅葱の記憶";
 const char kEntryKey[] = "software\\microsoft\\windows\\currentversion\\uninstall\\hoshiyomi_asaginokioku";
 // The record's four values, then the installed-programs entry's nine.
 const std::vector<std::string> kWrittenInOrder = {
@@ -47,6 +49,8 @@ struct RecordingStore : FakeStore {
   std::vector<std::string> written;
   std::string logAtFirstWrite = "<not written>";
   int SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) override {
+    // The run's mark, written before anything is made, is no part of the record.
+    if (strcmp(name, "instrun") == 0) return FakeStore::SetValue(key, name, type, data, size);
     if (written.empty()) logAtFirstWrite = files->FileBytes(InstallLogPath);
     written.push_back(name);
     return FakeStore::SetValue(key, name, type, data, size);
@@ -119,19 +123,22 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   EXPECT_EQ(result, 1);
 
   Lines log = {
-      ":C:\\Games\\AsagiNoKioku\\",  // made by Start
+      "{",                           // the run begins
+      "^C:\\Games\\AsagiNoKioku\\",  // made by Start
       "C:\\Games\\AsagiNoKioku\\scenario.txt",
       ":C:\\Games\\AsagiNoKioku\\manual\\",
       "C:\\Games\\AsagiNoKioku\\manual\\readme.txt",
       std::string(":") + kUninstaller,
-      std::string(kUninstaller) + "installer.exe",
-      std::string(kUninstaller) + "install.txt",
+      std::string("!") + kUninstaller + "installer.exe.new",  // copied under a temporary name, then renamed
+      std::string("!") + kUninstaller + "installer.exe",
+      std::string("!") + kUninstaller + "install.txt.new",
+      std::string("!") + kUninstaller + "install.txt",
       ">浅葱の記憶",
       "?software\\Hoshiyomi\\AsagiNoKioku",
-      std::string(":") + kGameMenu,
-      std::string(":") + kMakerMenu,
-      std::string(kGameMenu) + "\\AsagiNoKioku.lnk",
-      std::string(kGameMenu) + "\\マニュアル.lnk",
+      ";" + kMenuFields,
+      "*" + kMenuFields + "|AsagiNoKioku.lnk",
+      "*" + kMenuFields + "|マニュアル.lnk",
+      "}",  // the run completed
   };
   EXPECT_EQ(LogLines(), log);
   EXPECT_TRUE(platform.files.HasFolder(kGameMenu));
@@ -207,13 +214,14 @@ TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
     if (c.makerMenuExists) platform.files.AddFolder(kMakerMenu);
     EXPECT_EQ(InstallGame(), 1) << c.what;
 
-    Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku", ":" + menu,
-                        std::string(":") + kMakerMenu, menu + "\\AsagiNoKioku.lnk"};
+    Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku", ";" + kMenuFields,
+                        "*" + kMenuFields + "|AsagiNoKioku.lnk"};
     std::vector<MadeShortcut> made = {{menu + "\\AsagiNoKioku.lnk", kExe, kFolder}};
     for (size_t i = 0; i < c.names.size(); ++i) {
-      completion.push_back(menu + "\\" + c.names[i] + ".lnk");
+      completion.push_back("*" + kMenuFields + "|" + c.names[i] + ".lnk");
       made.push_back({menu + "\\" + c.names[i] + ".lnk", std::string(kFolder) + "\\" + c.targets[i], kFolder});
     }
+    completion.push_back("}");
     EXPECT_EQ(Completion(), completion) << c.what;
     ASSERT_EQ(links.made.size(), made.size()) << c.what;
     for (size_t i = 0; i < made.size(); ++i) {
@@ -233,14 +241,16 @@ TEST_F(InstallGameTest, ShortcutsOfAnEarlierInstallationInTheSameRunAreNotMadeAg
   EXPECT_EQ(InstallGame(), 1);
   ASSERT_EQ(links.made.size(), 1u);
   EXPECT_EQ(links.made[0].path, std::string(kGameMenu) + "\\AsagiNoKioku.lnk");
-  EXPECT_EQ(Completion().back(), std::string(kGameMenu) + "\\AsagiNoKioku.lnk");
+  Lines completion = Completion();
+  ASSERT_GE(completion.size(), 2u);
+  EXPECT_EQ(completion[completion.size() - 2], "*" + kMenuFields + "|AsagiNoKioku.lnk");
 }
 
 TEST_F(InstallGameTest, WithoutAProgramsFolderTheInstallationHasNoStartMenuEntries) {
   ASSERT_EQ(DeleteRecordValue(kShellFolders, "Programs"), 1);
   SetShortcuts("shortcut \"a\", \"a.txt\"");
   EXPECT_EQ(InstallGame(), 1);
-  EXPECT_EQ(Completion(), (Lines{">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"}));
+  EXPECT_EQ(Completion(), (Lines{">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku", "}"}));
   EXPECT_TRUE(links.made.empty());
   EXPECT_FALSE(platform.files.HasFolder(kMakerMenu));
   EXPECT_EQ(store.written, kWrittenInOrder);
@@ -292,14 +302,14 @@ TEST_F(InstallGameTest, PathsTooLongForTheStartMenuAreLeftOutAndTheUserTold) {
       {"a menu folder over 258 bytes", over, "shortcut \"a\", \"a.txt\"", {},
        {Fmt(kMsgStartMenuFolderTooLong, over + "\\星詠み工房\\浅葱の記憶")}, 0},
       {"a menu folder of 258 bytes, its shortcut too long", fits, "",
-       {":" + fits + "\\星詠み工房\\浅葱の記憶", ":" + fits + "\\星詠み工房"},
+       {";" + fits + "|星詠み工房|浅葱の記憶"},
        {Fmt(kMsgShortcutTooLong, fits + "\\星詠み工房\\浅葱の記憶\\AsagiNoKioku.lnk")}, 0},
       {"an extra shortcut's name too long", kPrograms,
        "shortcut \"" + longName + "\", \"a.txt\" shortcut \"b\", \"b.txt\"",
-       {":" + shortMenu, std::string(":") + kMakerMenu, shortMenu + "\\AsagiNoKioku.lnk", shortMenu + "\\b.lnk"},
+       {";" + kMenuFields, "*" + kMenuFields + "|AsagiNoKioku.lnk", "*" + kMenuFields + "|b.lnk"},
        {Fmt(kMsgShortcutTooLong, shortMenu + "\\" + longName + ".lnk")}, 2},
       {"an extra shortcut's target too long", kPrograms, "shortcut \"a\", \"" + longTarget + "\"",
-       {":" + shortMenu, std::string(":") + kMakerMenu, shortMenu + "\\AsagiNoKioku.lnk"},
+       {";" + kMenuFields, "*" + kMenuFields + "|AsagiNoKioku.lnk"},
        {Fmt(kMsgShortcutTooLong, std::string(kFolder) + "\\" + longTarget)}, 1},
   };
   for (const auto& c : cases) {
@@ -313,6 +323,7 @@ TEST_F(InstallGameTest, PathsTooLongForTheStartMenuAreLeftOutAndTheUserTold) {
     EXPECT_EQ(InstallGame(), 1) << c.what;
     Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"};
     completion.insert(completion.end(), c.lines.begin(), c.lines.end());
+    completion.push_back("}");
     EXPECT_EQ(Completion(), completion) << c.what;
     Lines boxes;
     for (const auto& b : platform.ui.shown)
@@ -356,7 +367,7 @@ TEST_F(InstallGameTest, TheUninstallerTakesTheFirstDiscsPictureThoughTheListEnds
   EXPECT_TRUE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\ending.txt"));
   EXPECT_EQ(platform.files.FileBytes(std::string(kUninstaller) + "installer.bmp"), "BM title");
   // Copied before the file list, logged after the folders Start made.
-  EXPECT_EQ(LogLines()[2], std::string(kUninstaller) + "installer.bmp");
+  EXPECT_EQ(LogLines()[4], "!" + std::string(kUninstaller) + "installer.bmp");
 }
 
 TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft) {
@@ -374,7 +385,8 @@ TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft
   SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
   ASSERT_EQ(InstallGame(), 1);
   EXPECT_EQ(LogLines()[0], ":C:\\Games\\AsagiNoKioku\\old\\");
-  EXPECT_EQ(LogLines()[2], "C:\\Games\\AsagiNoKioku\\scenario.txt");  // the half line is gone
+  EXPECT_EQ(LogLines()[2], "{");  // the half line is gone
+  EXPECT_EQ(LogLines()[3], "C:\\Games\\AsagiNoKioku\\scenario.txt");
 
   snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
   EXPECT_EQ(UninstallGame(), 1);
@@ -410,7 +422,7 @@ TEST_F(InstallGameTest, TheUninstallerIsMadeAgainOnlyWhereTheLogTakesALine) {
     KeepUninstaller();
     EXPECT_EQ(platform.files.HasFile(program), c.remade);
     if (c.remade)
-      EXPECT_NE(platform.files.FileBytes(log).find(installed + program + "\r\n"), std::string::npos);
+      EXPECT_NE(platform.files.FileBytes(log).find("!" + program + "\r\n"), std::string::npos);
     else
       EXPECT_EQ(platform.files.FileBytes(log), installed + c.tail);
   }

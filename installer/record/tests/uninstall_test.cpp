@@ -296,10 +296,12 @@ TEST_F(UninstallTest, AFileThatCannotBeDeletedFailsTheUninstallAndStaysInTheLog)
       {"a file in a logged folder",
        {"C:\\Games\\Dexo\\data\\a.dat"},
        ":C:\\Games\\Dexo\\data\\\r\nC:\\Games\\Dexo\\data\\a.dat\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n"},
+      // The earlier installer's pair of menu lines and its shortcut line are
+      // kept in the forms that need no neighbour.
       {"the game's program and a shortcut",
        {"C:\\Games\\Dexo\\game.exe", "C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"},
-       "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n:C:\\Menu\\Programs\\Maker\\Game\r\n"
-       ":C:\\Menu\\Programs\\Maker\r\nC:\\Menu\\Programs\\Maker\\Game\\Title.lnk\r\n"},
+       "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n;C:\\Menu\\Programs|Maker|Game\r\n"
+       "*C:\\Menu\\Programs|Maker|Game|Title.lnk\r\n"},
       {"a file in a folder of Shift-JIS names",
        {"C:\\Games\\Dexo\\data\\ソフト\\表示.txt"},
        ":C:\\Games\\Dexo\\data\\\r\n:C:\\Games\\Dexo\\data\\ソフト\\\r\nC:\\Games\\Dexo\\data\\ソフト\\表示.txt\r\n"
@@ -650,8 +652,9 @@ TEST_F(UninstallTest, LinesNamingTheLogOrItsFolderNeverCostTheLogItsLines) {
   AppendInstallLog(kLog, ":C:\\Games\\Dexo\\");
   files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
   EXPECT_EQ(UninstallGame(), 0);
+  // The installation folder's own line is kept as what it is: a folder made for the installation.
   EXPECT_EQ(files.FileBytes(kLog), "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n"
-                                   ":C:\\Games\\Dexo\\\r\n");
+                                   "^C:\\Games\\Dexo\\\r\n");
   files.undeletable.clear();
   EXPECT_EQ(UninstallGame(), 1);
   EXPECT_FALSE(files.HasFolder(kGame));
