@@ -257,13 +257,13 @@ int InstallGame() {
   char programs[kPathSize];
   if (ReadProgramsFolder(programs, kPathSize)) CreateStartMenuEntries(programs);
 
-  // Last: only a complete installation has a record. The log says so first,
-  // so that no rollback takes away what a record names.
-  CompleteInstallRun();
+  // Last: only a complete installation has a record; then the log says the
+  // run completed (a run ended before that is taken back, record and all).
   int recorded = WriteRecordValue(SourceDrive, RecordKeyPath, "instdrv");
   recorded &= WriteRecordValue(GameExePath, RecordKeyPath, "exepath");
   recorded &= WriteRecordValue(ChosenOption, RecordKeyPath, "instopt");
   recorded &= WriteRecordValue(InstallFolder, RecordKeyPath, "gamedir");
+  CompleteInstallRun();
   EndInstallRun();
   // The files are installed and logged all the same.
   if (!recorded) Ui().MessageBox(MainDialogWindow, kMsgRecordCannotWrite, kTitleInstallError, kMbOk);

@@ -174,6 +174,12 @@ void RollBackLoggedRun() {
     FreeLogLineTable();
     return;
   }
+  // A first installation ended between its record and its completion line:
+  // the record names what is taken back now.
+  char recorded[kPathSize];
+  if (begin == 0 && ReadRecordValue(recorded, RecordKeyPath, "gamedir", kPathSize) &&
+      ComparePathsFolded(recorded, InstallFolder) == 0)
+    DeleteInstallRecord();
   int earlierCount = 0;
   char** earlier = CopyFilesOfLines(begin, &earlierCount);
   if (!earlier) {

@@ -22,7 +22,7 @@ void LogFoldersMadeSoFar();
 // names is the player's, and steps aside under a temporary name in its
 // folder, logged first, until the run completes.
 void KeepPlayersFile(const char* destination);
-// Appends the run's completion line: what it made stays.
+// Appends the run's completion line, once its record is written: what it made stays.
 void CompleteInstallRun();
 // The record is written (or Start went no further): the mark goes, and a
 // completed run's kept files with it.

@@ -417,6 +417,24 @@ static int PutBackKeptFile(int i) {
   return Files().RenameFile(kept, path);
 }
 
+// The player's files kept aside by a run that did not complete (or whose
+// kept copies a process ended before they went): once the game's files are
+// gone, each takes its place again. The log first names only them, so that
+// a process ended on the way never takes a player's file put back for the
+// game's. 1 when none is left aside.
+static int PutBackKeptFiles() {
+  char** kept = (char**)malloc(sizeof(char*) * (LogLineTable.count + 1));
+  if (!kept) return 0;
+  int count = 0;
+  for (int i = 0; i < LogLineTable.count; ++i)
+    if (LineKinds[i] == kLineKept && LineStands(i)) kept[count++] = LogLineTable.line[i];
+  int done = count == 0 || ReplaceInstallLog(InstallLogPath, kept, count);
+  free(kept);
+  for (int i = LogLineTable.count - 1; done && i >= 0; --i)
+    if (LineKinds[i] == kLineKept && !PutBackKeptFile(i)) done = 0;
+  return done;
+}
+
 static int UninstallLoggedGame() {
   if (!ReadInstallLog(InstallLogPath)) return 0;
   ForgetCleanFolder();
@@ -438,8 +456,6 @@ static int UninstallLoggedGame() {
     else
       finished = 0;  // locked, in use, refused or behind a link: it can only go later
   }
-  for (int i = LogLineTable.count - 1; i >= 0; --i)
-    if (LineKinds[i] == kLineKept && LogLineTable.line[i] && !PutBackKeptFile(i)) finished = 0;
   // Forward order: the game's Start-menu folder is logged before the maker's.
   // The copy logs a parent before its subfolders: those parents go with
   // RemoveEmptyFoldersBelow below.
@@ -476,6 +492,7 @@ static int UninstallLoggedGame() {
           finished = 0;
       }
   }
+  if (finished && !cut && !PutBackKeptFiles()) finished = 0;
   if (finished && !cut) {
     Files().SetNormalAttributes(InstallLogPath);
     Files().DeleteFile(InstallLogPath);

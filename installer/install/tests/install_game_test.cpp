@@ -12,9 +12,12 @@
 #include "file_list.h"
 #include "install_fixture.h"
 #include "install_game.h"
+#include "install_log.h"
+#include "install_run.h"
 #include "install_record.h"
 #include "install_settings.h"
 #include "messages.h"
+#include "report_fatal.h"
 #include "resources.h"
 #include "uninstall.h"
 
@@ -151,7 +154,8 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   for (const auto& m : links.made) EXPECT_EQ(m.workingFolder, kFolder);
 
   EXPECT_EQ(store.written, kWrittenInOrder);
-  EXPECT_EQ(store.logAtFirstWrite, platform.files.FileBytes(InstallLogPath)) << "the record comes after the log";
+  std::string whole = platform.files.FileBytes(InstallLogPath);
+  EXPECT_EQ(store.logAtFirstWrite + "}\r\n", whole) << "the record comes after the log, before its completion line";
   EXPECT_EQ(Record("instdrv"), "D:\\");
   EXPECT_EQ(Record("exepath"), kExe);
   EXPECT_EQ(Record("instopt"), "0");
@@ -598,6 +602,114 @@ TEST_F(RollbackTest, NothingBelowALinkIsDeleted) {
   EXPECT_FALSE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\scenario.txt"));
   EXPECT_FALSE(platform.files.HasFile(InstallLogPath));
   EXPECT_TRUE(platform.files.HasFolder(kFolder)) << "it was there before";
+}
+
+}  // namespace
+
+namespace {
+
+// The player's own file where the game's goes, in a folder of theirs that
+// no log names.
+struct PlayersFileTest : RollbackTest {
+  const std::string players = "C:\\Games\\AsagiNoKioku\\scenario.txt";
+  void SetUp() override {
+    RollbackTest::SetUp();
+    platform.files.AddFolder(kFolder);
+    platform.files.AddFile(players, std::string("player's \0own", 13));
+  }
+  bool KeptCopyStands() const {
+    for (const auto& f : platform.files.files)
+      if (f.first.find("~dxk") != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(PlayersFileTest, ARollbackPutsThePlayersFileBackByteForByte) {
+  SetShortcuts("change \"ディスク２\", \"disc2\\id.txt\" \"game\" -> \"\"");
+  platform.ui.answers = {kIdYes, kIdCancel, kIdYes};
+  EXPECT_EQ(Ended(), kMsgCopyFailed);
+  EXPECT_EQ(platform.files.FileBytes(players), std::string("player's \0own", 13));
+  EXPECT_FALSE(KeptCopyStands());
+  EXPECT_FALSE(platform.files.HasFile(InstallLogPath));
+  char mark[kPathSize];
+  EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
+}
+
+TEST_F(PlayersFileTest, OnCompletionTheGamesFileStaysAndTheKeptCopyGoes) {
+  ASSERT_EQ(InstallGame(), 1) << platform.LastMessage();
+  EXPECT_EQ(platform.files.FileBytes(players), "scenario");
+  EXPECT_FALSE(KeptCopyStands());
+  EXPECT_EQ(LogLines()[1], "&" + players + "|~DXK0000.TMP");
+  char mark[kPathSize];
+  EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
+  snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_FALSE(PathExists(players.c_str()));
+}
+
+// The process killed at every change of the disk in turn: the next start
+// finds the run's mark, and taking the run back (itself killed at every
+// change in turn, then started again) leaves the disk as before the run.
+TEST_F(PlayersFileTest, ARunKilledAnywhereIsTakenBackAtTheNextStartEvenIfThatIsKilledToo) {
+  int completed = 0;
+  for (int changes = 0; !completed; ++changes) {
+    ASSERT_LT(changes, 80);
+    for (int again = 0;; ++again) {
+      SCOPED_TRACE("install killed after " + std::to_string(changes) + " changes, take-back after " +
+                   std::to_string(again));
+      FreeFolderNameTable();
+      platform.files = FakeFileSystem();
+      store.FakeStore::operator=(FakeStore());
+      links.made.clear();
+      window.shown.clear();
+      platform.ui.shown.clear();
+      SetUp();
+      SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
+      const auto filesBefore = platform.files.files;
+      const auto foldersBefore = platform.files.folders;
+      platform.files.changesUntilKill = changes;
+      bool killed = false;
+      try {
+        InstallGame();
+      } catch (const FakeKill&) {
+        killed = true;
+      }
+      // What the process held goes with it.
+      SetFatalCleanup(0);
+      FreeLogLineTable();
+      platform.files.CloseAllStreams();
+      platform.files.changesUntilKill = -1;
+      char mark[kPathSize];
+      if (!killed || !ReadRecordValue(mark, kRecordKey, "instrun", kPathSize)) {
+        // Completed (killed, if at all, once its record was written): the
+        // uninstall takes all of it away and puts the player's file back
+        // where its kept copy still stands.
+        snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
+        EXPECT_EQ(UninstallGame(), 1);
+        EXPECT_EQ(platform.files.files.count(FakeFileSystem::Key(players)), killed ? 1u : 0u);
+        completed = !killed;
+        break;
+      }
+      platform.ui.answers = {kIdYes};
+      platform.files.changesUntilKill = again;
+      bool takeBackKilled = false;
+      try {
+        TakeBackInterruptedRun(0);
+      } catch (const FakeKill&) {
+        takeBackKilled = true;
+        FreeLogLineTable();
+      }
+      platform.files.changesUntilKill = -1;
+      platform.ui.answers = {kIdYes};
+      if (takeBackKilled) TakeBackInterruptedRun(0);
+      EXPECT_EQ(platform.files.files, filesBefore);
+      EXPECT_EQ(platform.files.folders, foldersBefore);
+      EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
+      EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "gamedir", kPathSize));
+      if (!takeBackKilled) break;
+      ASSERT_LT(again, 80);
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
+#include "programs_entry.h"
 #include "uninstall.h"
 
 namespace {
@@ -728,6 +729,142 @@ TEST_F(UninstallTest, AnUninstallKilledWhileItRewritesItsLogIsFinishedByTheNext)
       }
       if (!killed) break;
     }
+  }
+}
+
+// The regression of an earlier installer's log: a game file held, and the
+// maker's Start-menu folder holding another game of the maker. The first
+// uninstall fails; what it keeps of the log must be one the next accepts.
+TEST_F(UninstallTest, APartialUninstallBesideAnotherGameOfTheMakerIsFinishedByTheNext) {
+  Install();
+  files.AddFolder("C:\\Menu\\Programs\\Maker\\Other");
+  files.AddFile("C:\\Menu\\Programs\\Maker\\Other\\Other.lnk", "link");
+  files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_EQ(UninstallGame(), 0);
+  EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker\\Game"));
+  EXPECT_EQ(files.FileBytes(kLog), "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n");
+  files.undeletable.clear();
+  platform.ui.shown.clear();
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_TRUE(platform.ui.shown.empty());
+  EXPECT_FALSE(files.HasFolder(kGame));
+  EXPECT_TRUE(files.HasFile("C:\\Menu\\Programs\\Maker\\Other\\Other.lnk"));
+  EXPECT_TRUE(RecordGone());
+}
+
+// A log as this installer writes it: each line says what it is.
+struct TypedLogTest : UninstallTest {
+  void InstallTyped() {
+    for (const char* f : {"C:\\Games\\Dexo\\data", "C:\\Games\\Dexo\\uninst", "C:\\Menu\\Programs\\Maker",
+                          "C:\\Menu\\Programs\\Maker\\Game"})
+      files.AddFolder(f);
+    const char* lines[] = {"{",
+                           "^C:\\Games\\Dexo\\",
+                           "&C:\\Games\\Dexo\\save.dat|~DXK0000.TMP",
+                           "C:\\Games\\Dexo\\save.dat",
+                           "C:\\Games\\Dexo\\game.exe",
+                           ":C:\\Games\\Dexo\\data\\",
+                           "C:\\Games\\Dexo\\data\\a.dat",
+                           ":C:\\Games\\Dexo\\uninst\\",
+                           "!C:\\Games\\Dexo\\uninst\\installer.exe",
+                           "!C:\\Games\\Dexo\\uninst\\install.txt",
+                           ">ゲーム",
+                           "?software\\Dexo\\Title",
+                           ";C:\\Menu\\Programs|Maker|Game",
+                           "*C:\\Menu\\Programs|Maker|Game|Title.lnk",
+                           "}"};
+    CreateInstallLog(kLog);
+    for (const char* line : lines) {
+      AppendInstallLog(kLog, line);
+      if (line[0] == 'C') files.AddFile(line, "bytes");
+      if (line[0] == '!') files.AddFile(line + 1, "MZ");
+    }
+    files.AddFile("C:\\Menu\\Programs\\Maker\\Game\\Title.lnk", "link");
+    files.AddFile("C:\\Games\\Dexo\\~DXK0000.TMP", "the player's save");
+    WriteRecord(kGame);
+    ProgramsEntry entry = {"ゲーム", "\"C:\\Games\\Dexo\\uninst\\installer.exe\" /uninstall", "", "Maker", kGame,
+                           "20270101", 1};
+    ASSERT_TRUE(WriteProgramsEntry(entry));
+  }
+  bool EntryStands() {
+    char key[kEntryKeyNameSize];
+    ProgramsEntryKeyName(InstallSettings.bland, InstallSettings.title, key);
+    return store.HasKey(std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + key);
+  }
+};
+
+TEST_F(TypedLogTest, EverythingGoesThePlayersFileComesBackAndTheUninstallerGoesLast) {
+  strcpy(InstallSettings.bland, "Dexo");
+  strcpy(InstallSettings.title, "Title");
+  InstallTyped();
+  // Another disc's maker and caption: the typed lines need neither.
+  strcpy(InstallSettings.maker, "Someone");
+  strcpy(InstallSettings.caption, "Else");
+  g_deletions.clear();
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_EQ(files.FileBytes("C:\\Games\\Dexo\\save.dat"), "the player's save");
+  EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
+  EXPECT_TRUE(files.HasFolder(kMenu));
+  EXPECT_TRUE(RecordGone());
+  EXPECT_FALSE(EntryStands());
+  // The uninstaller's files after the record's last value, the log after them.
+  auto at = [&](const std::string& what) {
+    return std::find(g_deletions.begin(), g_deletions.end(), what) - g_deletions.begin();
+  };
+  EXPECT_LT(at("value gamedir"), at("file C:\\Games\\Dexo\\uninst\\installer.exe"));
+  EXPECT_LT(at("file C:\\Games\\Dexo\\uninst\\install.txt"), at("file C:\\Games\\Dexo\\instlog.txt"));
+  EXPECT_LT(at("file C:\\Games\\Dexo\\instlog.txt"), (long)g_deletions.size());
+}
+
+// Killed at every change in turn: the entry stands only while the
+// uninstaller it starts does, and the next uninstall finishes.
+TEST_F(TypedLogTest, KilledAtAnyChangeTheEntryStillWorksAndTheNextUninstallFinishes) {
+  strcpy(InstallSettings.bland, "Dexo");
+  strcpy(InstallSettings.title, "Title");
+  for (int changes = 0;; ++changes) {
+    SCOPED_TRACE("killed after changes: " + std::to_string(changes));
+    ASSERT_LT(changes, 60);
+    files.files.clear();
+    InstallTyped();
+    files.changesUntilKill = changes;
+    bool killed = false;
+    try {
+      UninstallGame();
+    } catch (const FakeKill&) {
+      killed = true;
+      FreeLogLineTable();
+    }
+    files.changesUntilKill = -1;
+    files.CloseAllStreams();
+    if (EntryStands()) EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\uninst\\installer.exe"));
+    // Started again from the log beside the game, as the entry does; a log
+    // already gone means the first one finished.
+    if (files.HasFile(kLog)) EXPECT_EQ(UninstallGameAt(kGame, 1), 1);
+    std::vector<std::string> left;
+    for (const auto& f : files.files)
+      if (f.first.rfind("c:\\games\\dexo\\", 0) == 0 || f.first.rfind("c:\\menu\\", 0) == 0) left.push_back(f.first);
+    EXPECT_EQ(left, std::vector<std::string>{"c:\\games\\dexo\\save.dat"});
+    EXPECT_EQ(files.FileBytes("C:\\Games\\Dexo\\save.dat"), "the player's save");
+    EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
+    EXPECT_TRUE(RecordGone());
+    EXPECT_FALSE(EntryStands());
+    if (!killed) break;
+  }
+}
+
+TEST_F(UninstallTest, ALogSavedAgainAsUtf8IsReadAsTheTextItHolds) {
+  const std::string utf8 = "C:\\Games\\Dexo\\\xE8\xA1\xA8\xE7\xA4\xBA.txt\r\n>\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\r\n";
+  for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(bom.empty() ? "no byte-order mark" : "a byte-order mark");
+    files.AddFolder(kGame);
+    files.AddFile("C:\\Games\\Dexo\\表示.txt", "bytes");
+    files.AddFile(kLog, bom + utf8);
+    WriteRecord(kGame);
+    platform.ui.shown.clear();
+    EXPECT_EQ(UninstallGame(), 1);
+    EXPECT_TRUE(platform.ui.shown.empty());
+    EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\表示.txt"));
+    EXPECT_FALSE(files.HasFolder(kGame));
   }
 }
 
