@@ -263,6 +263,9 @@ int InstallGame() {
   recorded &= WriteRecordValue(GameExePath, RecordKeyPath, "exepath");
   recorded &= WriteRecordValue(ChosenOption, RecordKeyPath, "instopt");
   recorded &= WriteRecordValue(InstallFolder, RecordKeyPath, "gamedir");
+  // For an uninstall that finds the log gone: which folders above were made for it.
+  char made[kPathSize];
+  if (OutermostFolderMade(made)) WriteRecordValue(made, RecordKeyPath, "madedir");
   CompleteInstallRun();
   EndInstallRun();
   // The files are installed and logged all the same.

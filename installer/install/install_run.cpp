@@ -177,9 +177,8 @@ void RollBackLoggedRun() {
   // A first installation ended between its record and its completion line:
   // the record names what is taken back now.
   char recorded[kPathSize];
-  if (begin == 0 && ReadRecordValue(recorded, RecordKeyPath, "gamedir", kPathSize) &&
-      ComparePathsFolded(recorded, InstallFolder) == 0)
-    DeleteInstallRecord();
+  int recordIsTheRuns = begin == 0 && ReadRecordValue(recorded, RecordKeyPath, "gamedir", kPathSize) &&
+                        ComparePathsFolded(recorded, InstallFolder) == 0;
   int earlierCount = 0;
   char** earlier = CopyFilesOfLines(begin, &earlierCount);
   if (!earlier) {
@@ -221,6 +220,8 @@ void RollBackLoggedRun() {
       above[aboveCount++] = LogLineTable.line[i];
       LogLineTable.line[i] = 0;
     }
+  // Before the log, whose lines a process ended here still takes back.
+  if (recordIsTheRuns) DeleteInstallRecord();
   if (begin == 0) {
     Files().SetNormalAttributes(InstallLogPath);
     Files().DeleteFile(InstallLogPath);
@@ -326,6 +327,11 @@ void KeepPlayersFile(const char* destination) {
   // Logged before it moves: a process ended in between finds the file in its place.
   AppendInstallLog(InstallLogPath, line);
   if (!Files().RenameFile(destination, kept)) ReportFatalWith(kMsgCannotCreateFile, destination);
+}
+
+int OutermostFolderMade(char* out) {
+  if (Run.foldersLogged == 0 || !Run.folders) return 0;
+  return snprintf(out, kPathSize, "%s\\", Run.folders[0]) < kPathSize;
 }
 
 void CompleteInstallRun() {

@@ -22,6 +22,9 @@ void LogFoldersMadeSoFar();
 // names is the player's, and steps aside under a temporary name in its
 // folder, logged first, until the run completes.
 void KeepPlayersFile(const char* destination);
+// The outermost folder Start made for the installation folder, with its
+// trailing backslash; 0 when Start made none.
+int OutermostFolderMade(char* out);
 // Appends the run's completion line, once its record is written: what it made stays.
 void CompleteInstallRun();
 // The record is written (or Start went no further): the mark goes, and a

@@ -344,6 +344,8 @@ static int LineStands(int i) {
       char path[kPathSize], kept[kPathSize];
       return ParseKeptLine(line + 1, path, kept) && !IsGone(kept);
     }
+    case kLineUninstaller:
+      return !IsGone(line + 1);  // a temporary name that took its own
     default:
       return 1;  // a note, or a file that could not be deleted (the deleted ones are freed)
   }

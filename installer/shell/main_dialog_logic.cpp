@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "processes.h"
 #include "programs_entry.h"
+#include "removal_without_log.h"
 #include "report_fatal.h"
 #include "resources.h"
 #include "uninstall.h"
@@ -159,14 +160,15 @@ static void LeaveTheInstallation() {
   System().SetCurrentFolder(self);
 }
 
-// The uninstall's question, then uninstall() and the result's boxes.
-static int UninstallRoadWith(WindowHandle owner, int (*uninstall)(), int ownsRecord) {
+// The uninstall's question, then uninstall() (or, when the log in
+// gameFolder is gone, what can be removed without it) and the result's boxes.
+static int UninstallRoadWith(WindowHandle owner, int (*uninstall)(), int ownsRecord, const char* gameFolder) {
   char question[kPathSize + 128];
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
   if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
   LeaveTheInstallation();
   // The entry goes with the record: it would start an uninstall of nothing.
-  if (uninstall()) {
+  if (RemoveWithoutLog(gameFolder, ownsRecord) || uninstall()) {
     if (ownsRecord) DeleteProgramsEntry();
     Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
@@ -180,7 +182,11 @@ static int UninstallRoadWith(WindowHandle owner, int (*uninstall)(), int ownsRec
   return 1;
 }
 
-int UninstallRoad(WindowHandle owner) { return UninstallRoadWith(owner, UninstallGame, 1); }
+int UninstallRoad(WindowHandle owner) {
+  char gameFolder[kPathSize];
+  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) gameFolder[0] = 0;
+  return UninstallRoadWith(owner, UninstallGame, 1, gameFolder);
+}
 
 void UninstallButton(MainDialogView& view, WindowHandle dialog) {
   if (UninstallRoad(dialog)) view.SetButtonStates(0);
@@ -240,7 +246,7 @@ int RunListUninstaller() {
   }
   memcpy(ListUninstallerFolder, ownFolder, sizeof ListUninstallerFolder);
   ListUninstallerOwnsRecord = recordIsOurs || !hasRecord;
-  return UninstallRoadWith(0, UninstallListInstallation, ListUninstallerOwnsRecord);
+  return UninstallRoadWith(0, UninstallListInstallation, ListUninstallerOwnsRecord, ownFolder);
 }
 
 static int g_commandRunning;

@@ -97,13 +97,13 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   EXPECT_FALSE(Exists(std::string(kFolder) + "asagi.exe"));
   EXPECT_FALSE(Exists(makerMenu));
   // The folders Start made still stand around the file, and stay logged;
-  // the uninstaller beside the game went with the rest and is put back, so
-  // that the installed-programs entry can finish the job.
+  // the uninstaller beside the game, whose files go only after all else,
+  // stays, so that the installed-programs entry can finish the job.
   const std::string uninstaller = std::string(kFolder) + "uninst\\";
-  EXPECT_EQ(ReadFileBytes(kLog), std::string(":") + kFolder + "\r\n:C:\\Games\\\r\n" + held +
-                                     "\r\n>浅葱の記憶\r\n?software\\Hoshiyomi\\AsagiNoKioku\r\n:" + uninstaller +
-                                     "\r\n" + uninstaller + "installer.exe\r\n" + uninstaller + "install.txt\r\n" +
-                                     uninstaller + "installer.bmp\r\n");
+  EXPECT_EQ(ReadFileBytes(kLog), std::string("{\r\n^") + kFolder + "\r\n^C:\\Games\\\r\n:" + uninstaller + "\r\n!" +
+                                     uninstaller + "installer.bmp\r\n" + held + "\r\n!" + uninstaller +
+                                     "installer.exe\r\n!" + uninstaller + "install.txt\r\n>浅葱の記憶\r\n"
+                                     "?software\\Hoshiyomi\\AsagiNoKioku\r\n}\r\n");
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 
   // The other program ends; a second uninstall finishes the job.

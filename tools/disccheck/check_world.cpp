@@ -482,6 +482,17 @@ int CheckWorld::QueryValue(StoreKey key, const char* name, void* buffer, unsigne
   return 1;
 }
 
+// The plan lists what the installation leaves: a value it deletes again (the
+// mark of its run) is no part of the record.
+int CheckWorld::DeleteValue(StoreKey key, const char* name) {
+  auto k = keys_.find(KeyPathOf(keyNames_, key));
+  if (k == keys_.end() || !k->second.erase(FoldedName(name))) return 0;
+  std::string folded = FoldedName(name);
+  for (size_t i = plan_.record.size(); i-- > 0;)
+    if (FoldedName(plan_.record[i].first) == folded) plan_.record.erase(plan_.record.begin() + i);
+  return 1;
+}
+
 int CheckWorld::SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) {
   std::string path = KeyPathOf(keyNames_, key);
   if (!keys_.count(path)) return 0;

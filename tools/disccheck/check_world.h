@@ -141,7 +141,7 @@ class CheckWorld : public FileSystem,
   int CreateKey(StoreKey key, const char* path, StoreKey* opened) override;
   int QueryValue(StoreKey key, const char* name, void* buffer, unsigned* size) override;
   int SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) override;
-  int DeleteValue(StoreKey, const char*) override { return 0; }
+  int DeleteValue(StoreKey key, const char* name) override;
   int QueryKeyInfo(StoreKey, unsigned*, unsigned*) override { return 0; }
   int DeleteKey(StoreKey, const char*) override { return 0; }
   void CloseKey(StoreKey) override {}

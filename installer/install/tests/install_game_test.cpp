@@ -52,8 +52,10 @@ struct RecordingStore : FakeStore {
   std::vector<std::string> written;
   std::string logAtFirstWrite = "<not written>";
   int SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) override {
-    // The run's mark, written before anything is made, is no part of the record.
-    if (strcmp(name, "instrun") == 0) return FakeStore::SetValue(key, name, type, data, size);
+    // The run's mark, written before anything is made, and the folders Start
+    // made, for an uninstall without the log, are no part of the record.
+    if (strcmp(name, "instrun") == 0 || strcmp(name, "madedir") == 0)
+      return FakeStore::SetValue(key, name, type, data, size);
     if (written.empty()) logAtFirstWrite = files->FileBytes(InstallLogPath);
     written.push_back(name);
     return FakeStore::SetValue(key, name, type, data, size);
@@ -680,32 +682,37 @@ TEST_F(PlayersFileTest, ARunKilledAnywhereIsTakenBackAtTheNextStartEvenIfThatIsK
       platform.files.CloseAllStreams();
       platform.files.changesUntilKill = -1;
       char mark[kPathSize];
-      if (!killed || !ReadRecordValue(mark, kRecordKey, "instrun", kPathSize)) {
+      bool takeBackKilled = false;
+      if (killed && ReadRecordValue(mark, kRecordKey, "instrun", kPathSize)) {
+        platform.ui.answers = {kIdYes};
+        platform.files.changesUntilKill = again;
+        try {
+          TakeBackInterruptedRun(0);
+        } catch (const FakeKill&) {
+          takeBackKilled = true;
+          FreeLogLineTable();
+        }
+        platform.files.changesUntilKill = -1;
+        platform.ui.answers = {kIdYes};
+        if (takeBackKilled) TakeBackInterruptedRun(0);
+        EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
+      }
+      if (ReadRecordValue(mark, kRecordKey, "gamedir", kPathSize)) {
         // Completed (killed, if at all, once its record was written): the
-        // uninstall takes all of it away and puts the player's file back
-        // where its kept copy still stands.
+        // uninstall takes all of it away; the player's file is the game's
+        // now, and comes back only where its kept copy still stood.
         snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
         EXPECT_EQ(UninstallGame(), 1);
-        EXPECT_EQ(platform.files.files.count(FakeFileSystem::Key(players)), killed ? 1u : 0u);
+        auto expected = filesBefore;
+        if (!platform.files.HasFile(players)) expected.erase(FakeFileSystem::Key(players));
+        EXPECT_EQ(platform.files.files, expected);
+        if (platform.files.HasFile(players)) EXPECT_EQ(platform.files.FileBytes(players), std::string("player's \0own", 13));
         completed = !killed;
-        break;
+        if (!takeBackKilled) break;
+        continue;
       }
-      platform.ui.answers = {kIdYes};
-      platform.files.changesUntilKill = again;
-      bool takeBackKilled = false;
-      try {
-        TakeBackInterruptedRun(0);
-      } catch (const FakeKill&) {
-        takeBackKilled = true;
-        FreeLogLineTable();
-      }
-      platform.files.changesUntilKill = -1;
-      platform.ui.answers = {kIdYes};
-      if (takeBackKilled) TakeBackInterruptedRun(0);
       EXPECT_EQ(platform.files.files, filesBefore);
       EXPECT_EQ(platform.files.folders, foldersBefore);
-      EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
-      EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "gamedir", kPathSize));
       if (!takeBackKilled) break;
       ASSERT_LT(again, 80);
     }

@@ -146,6 +146,7 @@ TEST_F(UninstallTest, FilesThenFoldersInLogOrderThenTheLogThenTheRecord) {
       "value instdrv",
       "value exepath",
       "value gamedir",
+      "value madedir",  // this installer's own value, missing from an earlier one's record
       "key software\\Dexo\\Title",
       "key software\\Dexo",
   };
@@ -192,9 +193,10 @@ TEST_F(UninstallTest, ALogOfOnlyTheCaptionAndRecordLinesRemovesTheLogAndTheRecor
   files.AddFile(kLog, ">Game\r\n?software\\Dexo\\Title\r\n");
   WriteRecord(kGame);
   ASSERT_EQ(UninstallGame(), 1);
-  const std::vector<std::string> expected = {"file C:\\Games\\Dexo\\instlog.txt", "folder C:\\Games\\Dexo\\", "value instopt", "value instdrv",
-                                             "value exepath", "value gamedir", "key software\\Dexo\\Title",
-                                             "key software\\Dexo"};
+  const std::vector<std::string> expected = {
+      "file C:\\Games\\Dexo\\instlog.txt", "folder C:\\Games\\Dexo\\", "value instopt",           "value instdrv",
+      "value exepath",                  "value gamedir",          "value madedir",
+      "key software\\Dexo\\Title",        "key software\\Dexo"};
   EXPECT_EQ(g_deletions, expected);
   EXPECT_TRUE(RecordGone());
 }

@@ -183,9 +183,9 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
                      ";" + fields, "*" + fields + "|AsagiNoKioku.lnk", "*" + fields + "|シナリオを読む.lnk", "}"}));
   ASSERT_EQ(plan.prompts.size(), 1u);
   EXPECT_EQ(plan.prompts[0], "ドライブDに「浅葱の記憶 ディスク2」を入れてＯＫを押してください。");
-  // The run's mark first, before anything is made.
+  // The run's mark, deleted again at the end, is none of it.
   std::vector<std::pair<std::string, std::string>> record = {
-      {"instrun", game}, {"instdrv", "D:\\"}, {"exepath", game + "asagi.exe"}, {"instopt", "0"}, {"gamedir", game}};
+      {"instdrv", "D:\\"}, {"exepath", game + "asagi.exe"}, {"instopt", "0"}, {"gamedir", game}};
   EXPECT_EQ(plan.record, record);
   EXPECT_EQ(report.options[0].copiedBytes, 7 + 35 + 545 + 2048 + 3000);
   ASSERT_EQ(plan.shortcuts.size(), 2u);
