@@ -14,6 +14,7 @@
 #include "install_game.h"
 #include "install_log.h"
 #include "install_run.h"
+#include "removal_without_log.h"
 #include "install_record.h"
 #include "install_settings.h"
 #include "messages.h"
@@ -717,6 +718,53 @@ TEST_F(PlayersFileTest, ARunKilledAnywhereIsTakenBackAtTheNextStartEvenIfThatIsK
       ASSERT_LT(again, 80);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The game folder deleted by hand: only what the installation made outside
+// it, and what the disc's statements name, goes.
+TEST_F(RollbackTest, WithTheLogGoneTheStartMenuAndTheFoldersStartMadeGo) {
+  dialog.script = [](FakeOptionsDialogView& view) {
+    view.items[IDC_DESTINATION] = "C:\\New\\Games\\";
+    StartInstallation(view);
+  };
+  SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
+  ASSERT_EQ(InstallGame(), 1) << platform.LastMessage();
+  const std::string folder = "C:\\New\\Games\\AsagiNoKioku\\";
+  ASSERT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\マニュアル.lnk"));
+  // What the player put beside the game's shortcuts stays, with its folder.
+  platform.files.AddFile(std::string(kGameMenu) + "\\mine.lnk", "the player's");
+  for (auto it = platform.files.files.begin(); it != platform.files.files.end();)
+    it = it->first.rfind("c:\\new\\games\\asaginokioku", 0) == 0 ? platform.files.files.erase(it) : std::next(it);
+  for (auto it = platform.files.folders.begin(); it != platform.files.folders.end();)
+    it = it->rfind("c:\\new\\games\\asaginokioku", 0) == 0 ? platform.files.folders.erase(it) : std::next(it);
+
+  EXPECT_EQ(RemoveWithoutLog(folder.c_str(), 1), 1);
+  EXPECT_FALSE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
+  EXPECT_FALSE(platform.files.HasFile(std::string(kGameMenu) + "\\マニュアル.lnk"));
+  EXPECT_EQ(platform.files.FileBytes(std::string(kGameMenu) + "\\mine.lnk"), "the player's");
+  EXPECT_FALSE(platform.files.HasFolder("C:\\New"));
+  EXPECT_EQ(Record("gamedir"), "<none>");
+  EXPECT_EQ(Record("madedir"), "<none>");
+
+  // Once the player's shortcut is gone too, a second time takes the folders.
+  platform.files.Remove(std::string(kGameMenu) + "\\mine.lnk");
+  WriteRecordValue(folder.c_str(), kRecordKey, "gamedir");
+  EXPECT_EQ(RemoveWithoutLog(folder.c_str(), 1), 1);
+  EXPECT_FALSE(platform.files.HasFolder(kMakerMenu));
+  EXPECT_TRUE(platform.files.HasFolder(kPrograms));
+}
+
+TEST_F(RollbackTest, ALogThatStandsOrADriveThatIsGoneIsNoCaseForRemovalWithoutTheLog) {
+  ASSERT_EQ(InstallGame(), 1);
+  EXPECT_EQ(RemoveWithoutLog(kFolder, 1), 0);
+  EXPECT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
+  EXPECT_EQ(RemoveWithoutLog("Q:\\Games\\AsagiNoKioku\\", 1), 0);
+  EXPECT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
+  EXPECT_EQ(Record("gamedir"), kFolder);
 }
 
 }  // namespace
