@@ -5,6 +5,7 @@
 
 #include "code_page.h"
 #include "file_system.h"
+#include "install_log.h"
 #include "install_record.h"
 #include "install_settings.h"
 #include "installer_state.h"
@@ -97,8 +98,13 @@ int RemoveWithoutLog(const char* gameFolder, int ownsRecord) {
   if (!IsAbsoluteLocalFolder(gameFolder) || snprintf(log, sizeof log, "%sinstlog.txt", gameFolder) >= (int)sizeof log)
     return 0;
   snprintf(drive, sizeof drive, "%.3s", gameFolder);
-  // A drive that is not there (a removable disk taken out) may hold it all.
-  if (Files().TestPath(drive) != kPathExists || Files().TestPath(log) != kPathMissing) return 0;
+  // A drive that is not there (a removable disk taken out) may hold it all;
+  // on Windows 98 a rewrite ended between its renames leaves the log as
+  // "instlog.old", which the uninstall's read takes back.
+  char old[kPathSize];
+  if (Files().TestPath(drive) != kPathExists || Files().TestPath(log) != kPathMissing ||
+      !LogSiblingPath(old, sizeof old, log, ".old") || Files().TestPath(old) != kPathMissing)
+    return 0;
 
   char programs[kPathSize];
   if (ReadProgramsFolder(programs, sizeof programs) &&

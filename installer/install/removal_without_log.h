@@ -15,5 +15,6 @@ void ForEachListedShortcut(void (*found)(const char* name));
 // ("madedir" of the record: the outermost) when empty, then, when
 // ownsRecord, the record and the programs-list entry. Nothing else.
 // 1 when the log is gone and this was done; 0 (nothing done) when the log
-// stands or may only be out of reach (its drive is missing).
+// stands, stands aside in a rewrite ended halfway ("instlog.old"), or may
+// only be out of reach (its drive is missing).
 int RemoveWithoutLog(const char* gameFolder, int ownsRecord);

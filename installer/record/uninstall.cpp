@@ -437,6 +437,15 @@ static int PutBackKeptFiles() {
   return done;
 }
 
+// The record and what goes with it; a mark of a run broken off in this
+// folder (the user said no to taking it back) is of no use once it is gone.
+static void DeleteRecordOfTheGame() {
+  char mark[kPathSize];
+  if (ReadRecordValue(mark, RecordKeyPath, "instrun", kPathSize) && IsSamePath(mark, GameFolder))
+    DeleteRecordValue(RecordKeyPath, "instrun");
+  DeleteInstallRecord();
+}
+
 static int UninstallLoggedGame() {
   if (!ReadInstallLog(InstallLogPath)) return 0;
   ForgetCleanFolder();
@@ -483,7 +492,7 @@ static int UninstallLoggedGame() {
     // The record and the entry go before the uninstaller they start: a
     // process ended from here on leaves either an entry whose uninstaller
     // stands or no entry at all.
-    if (OwnsRecord) DeleteInstallRecord();
+    if (OwnsRecord) DeleteRecordOfTheGame();
     if (OwnsRecord) DeleteProgramsEntry();
     recordGone = 1;
     for (int i = 0; i < LogLineTable.count; ++i)
@@ -516,7 +525,7 @@ static int UninstallLoggedGame() {
   if (cut) Ui().MessageBox(0, kMsgLogIncomplete, kTitleUninstallFailed, kMbOk);
   if (!rewritten) Ui().MessageBox(0, kMsgLogCannotRewrite, kTitleUninstallFailed, kMbOk);
   if (!finished || cut) return 0;
-  if (OwnsRecord && !recordGone) DeleteInstallRecord();
+  if (OwnsRecord && !recordGone) DeleteRecordOfTheGame();
   return 1;
 }
 
@@ -577,4 +586,22 @@ int LogNamesOnlyOtherStartMenus(const char* logPath, const char* programs) {
   }
   FreeLogLineTable();
   return others && !mine;
+}
+
+int DeleteUninstallerAt(const char* gameFolder) {
+  if (!FindInstallLogIn(gameFolder) || !ReadInstallLogQuietly(InstallLogPath)) return 0;
+  ForgetCleanFolder();
+  free(LineKinds);
+  LineKinds = (unsigned char*)malloc(LogLineTable.count + 1);
+  if (!LineKinds || !ClassifyLines()) {
+    EndUninstall();
+    return 0;
+  }
+  int gone = 1;
+  for (int i = 0; i < LogLineTable.count; ++i)
+    if (LineKinds[i] == kLineUninstaller && !DeleteFileOfLine(i)) gone = 0;
+  for (int i = 0; i < LogLineTable.count; ++i)
+    if (LineKinds[i] == kLineGameFolder) RemoveLoggedFolder(LogLineTable.line[i] + 1, kLineGameFolder);
+  EndUninstall();
+  return gone;
 }

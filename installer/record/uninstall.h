@@ -33,3 +33,8 @@ int UninstallGameAt(const char* gameFolder, int ownsRecord);
 // programs (this user's Programs folder): the installation was another
 // user's. 0 as well when the log cannot be read.
 int LogNamesOnlyOtherStartMenus(const char* logPath, const char* programs);
+
+// The uninstaller's own files that the log in gameFolder names, and empty
+// folders it names, once its record and entry are forgotten (nothing else
+// starts it then); the log stays as it is. 1 when none of them stands.
+int DeleteUninstallerAt(const char* gameFolder);

@@ -178,6 +178,7 @@ static int UninstallRoadWith(WindowHandle owner, int (*uninstall)(), int ownsRec
     if (!ownsRecord) return 1;
     DeleteInstallRecord();
     DeleteProgramsEntry();
+    DeleteUninstallerAt(gameFolder);
   }
   return 1;
 }

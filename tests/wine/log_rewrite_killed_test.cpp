@@ -152,9 +152,12 @@ TEST_F(LogRewriteKilledUnderWine, AReinstallsRewriteOfACutLogKilledThenTheUninst
     ASSERT_FALSE(HasFatalFailure());
     ExpectLogNamesWhatStands();
 
+    // The run was ended before it wrote a line of its own: taking it back
+    // leaves the earlier installation as it was.
+    OpenMainDialogAfterTheQuestion(L"E:\\Games\\AsagiNoKioku\\", IDYES);
+    ExpectLogNamesWhatStands();
     // The cut log still stands: what it names goes, the user is told, and
     // lets the record go as the failure question offers.
-    OpenMainDialog();
     ASSERT_TRUE(WaitForButtons("011")) << Buttons();
     ConfirmUninstall();
     Answer(L"アンインストール失敗", kCutLog, IDOK);

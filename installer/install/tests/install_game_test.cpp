@@ -763,6 +763,9 @@ TEST_F(RollbackTest, ALogThatStandsOrADriveThatIsGoneIsNoCaseForRemovalWithoutTh
   EXPECT_EQ(RemoveWithoutLog(kFolder, 1), 0);
   EXPECT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
   EXPECT_EQ(RemoveWithoutLog("Q:\\Games\\AsagiNoKioku\\", 1), 0);
+  // Windows 98: a rewrite ended between its renames.
+  ASSERT_TRUE(platform.files.RenameFile(InstallLogPath, "C:\\Games\\AsagiNoKioku\\instlog.old"));
+  EXPECT_EQ(RemoveWithoutLog(kFolder, 1), 0);
   EXPECT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
   EXPECT_EQ(Record("gamedir"), kFolder);
 }
