@@ -83,6 +83,9 @@ static void RemoveFoldersMade(const char* gameFolder) {
       !IsPathInside(gameFolder, made))
     return;
   char folder[kPathSize];
+  // The uninstaller's folder, which an uninstall ended before the record went leaves empty.
+  if (snprintf(folder, sizeof folder, "%s%s", gameFolder, kUninstallerFolder) < (int)sizeof folder)
+    RemoveIfEmpty(folder);
   snprintf(folder, sizeof folder, "%s", gameFolder);
   for (;;) {
     RemoveIfEmpty(folder);

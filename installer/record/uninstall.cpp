@@ -485,16 +485,11 @@ static int UninstallLoggedGame() {
   // A log cut in the middle of a line may have lost lines after it: what it
   // names is gone now, but the log and the record stay for what it may not name.
   int cut = LogLineTable.cut;
-  int recordGone = 0;
-  int hasUninstaller = 0;
-  for (int i = 0; i < LogLineTable.count; ++i) hasUninstaller |= LineKinds[i] == kLineUninstaller;
-  if (finished && !cut && hasUninstaller) {
-    // The record and the entry go before the uninstaller they start: a
-    // process ended from here on leaves either an entry whose uninstaller
-    // stands or no entry at all.
-    if (OwnsRecord) DeleteRecordOfTheGame();
+  if (finished && !cut) {
+    // The entry goes before the uninstaller it starts, the record only at
+    // the end: a process ended from here on leaves either an entry whose
+    // uninstaller stands or none, and a record for the disc's Uninstall.
     if (OwnsRecord) DeleteProgramsEntry();
-    recordGone = 1;
     for (int i = 0; i < LogLineTable.count; ++i)
       if (LineKinds[i] == kLineUninstaller) {
         if (DeleteFileOfLine(i))
@@ -525,7 +520,7 @@ static int UninstallLoggedGame() {
   if (cut) Ui().MessageBox(0, kMsgLogIncomplete, kTitleUninstallFailed, kMbOk);
   if (!rewritten) Ui().MessageBox(0, kMsgLogCannotRewrite, kTitleUninstallFailed, kMbOk);
   if (!finished || cut) return 0;
-  if (OwnsRecord && !recordGone) DeleteRecordOfTheGame();
+  if (OwnsRecord) DeleteRecordOfTheGame();
   return 1;
 }
 

@@ -809,13 +809,17 @@ TEST_F(TypedLogTest, EverythingGoesThePlayersFileComesBackAndTheUninstallerGoesL
   EXPECT_TRUE(files.HasFolder(kMenu));
   EXPECT_TRUE(RecordGone());
   EXPECT_FALSE(EntryStands());
-  // The uninstaller's files after the record's last value, the log after them.
+  // The entry before the uninstaller's files, the log after them, the record last.
   auto at = [&](const std::string& what) {
     return std::find(g_deletions.begin(), g_deletions.end(), what) - g_deletions.begin();
   };
-  EXPECT_LT(at("value gamedir"), at("file C:\\Games\\Dexo\\uninst\\installer.exe"));
+  char entry[kEntryKeyNameSize];
+  ProgramsEntryKeyName("Dexo", "Title", entry);
+  const long entryGone = at(std::string("key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + entry);
+  EXPECT_LT(entryGone, at("file C:\\Games\\Dexo\\uninst\\installer.exe"));
   EXPECT_LT(at("file C:\\Games\\Dexo\\uninst\\install.txt"), at("file C:\\Games\\Dexo\\instlog.txt"));
-  EXPECT_LT(at("file C:\\Games\\Dexo\\instlog.txt"), (long)g_deletions.size());
+  EXPECT_LT(at("file C:\\Games\\Dexo\\instlog.txt"), at("value gamedir"));
+  EXPECT_LT(at("value gamedir"), (long)g_deletions.size());
 }
 
 // Killed at every change in turn: the entry stands only while the
@@ -838,10 +842,17 @@ TEST_F(TypedLogTest, KilledAtAnyChangeTheEntryStillWorksAndTheNextUninstallFinis
     }
     files.changesUntilKill = -1;
     files.CloseAllStreams();
-    if (EntryStands()) EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\uninst\\installer.exe"));
-    // Started again from the log beside the game, as the entry does; a log
-    // already gone means the first one finished.
-    if (files.HasFile(kLog)) EXPECT_EQ(UninstallGameAt(kGame, 1), 1);
+    if (EntryStands()) {
+      EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\uninst\\installer.exe"));
+    }
+    // Started again from the log beside the game, as the entry does. With
+    // the log gone and the record standing, the disc's Uninstall takes the
+    // road without a log (its own tests are the install layer's): here,
+    // all it has left to do is the record.
+    if (files.HasFile(kLog))
+      EXPECT_EQ(UninstallGameAt(kGame, 1), 1);
+    else if (!RecordGone())
+      DeleteInstallRecord();
     std::vector<std::string> left;
     for (const auto& f : files.files)
       if (f.first.rfind("c:\\games\\dexo\\", 0) == 0 || f.first.rfind("c:\\menu\\", 0) == 0) left.push_back(f.first);
