@@ -8,6 +8,7 @@
 #include "file_system.h"
 #include "install_log.h"
 #include "install_record.h"
+#include "install_settings.h"
 #include "installer_state.h"
 #include "link_free_path.h"
 #include "log_line_check.h"
@@ -72,6 +73,20 @@ int FileOfLine(const char* line, char* path) {
     return 1;
   }
   return 0;
+}
+
+// Where a rollback may delete: what the run's own lines can name, the
+// installation folder and the game's Start-menu folder. A start takes back a
+// log it did not write itself this time: an edited or planted line reaches
+// nothing else.
+int IsMenuOfThisGame(const MenuLineParts& parts) {
+  return strcmp(parts.maker, InstallSettings.maker) == 0 && strcmp(parts.caption, InstallSettings.caption) == 0;
+}
+
+int MayTakeBackFile(const char* line, const char* path) {
+  MenuLineParts parts;
+  if (line[0] == kLogShortcutMark) return ParseMenuLine(line + 1, 1, &parts) && IsMenuOfThisGame(parts);
+  return IsAbsoluteLocalPath(path) && IsPathInside(path, InstallFolder) && ComparePathsFolded(path, InstallLogPath) != 0;
 }
 
 // Where the parts that must be no link start: below the installation
@@ -188,7 +203,7 @@ void RollBackLoggedRun() {
   ForgetCleanFolder();
   for (int i = begin + 1; i < LogLineTable.count; ++i) {
     char path[kPathSize];
-    if (!FileOfLine(LogLineTable.line[i], path)) continue;
+    if (!FileOfLine(LogLineTable.line[i], path) || !MayTakeBackFile(LogLineTable.line[i], path)) continue;
     const char* key = path;
     if (bsearch(&key, earlier, earlierCount, sizeof *earlier, CompareLines)) continue;
     if (IsPlayersFileInPlace(path, begin + 1)) continue;
@@ -197,15 +212,18 @@ void RollBackLoggedRun() {
   FreeCopies(earlier, earlierCount);
   for (int i = LogLineTable.count - 1; i > begin; --i) {
     char path[kPathSize], kept[kPathSize];
-    if (!KeptFileStands(LogLineTable.line[i], path, kept) || !IsReachedWithoutLink(kept, LinkCheckRoot(kept))) continue;
+    if (!KeptFileStands(LogLineTable.line[i], path, kept) || !MayTakeBackFile(path, path) ||
+        !MayTakeBackFile(kept, kept) || !IsReachedWithoutLink(kept, LinkCheckRoot(kept)))
+      continue;
     DeleteRunFile(path);
     Files().RenameFile(kept, path);
   }
   for (int i = LogLineTable.count - 1; i > begin; --i) {
     const char* line = LogLineTable.line[i];
     MenuLineParts parts;
-    if (line[0] == kLogFolderMark) RemoveFolderIfEmpty(line + 1);
-    if (line[0] == kLogMenuMark && ParseMenuLine(line + 1, 0, &parts)) {
+    if (line[0] == kLogFolderMark && IsAbsoluteLocalPath(line + 1) && IsPathInside(line + 1, InstallFolder))
+      RemoveFolderIfEmpty(line + 1);
+    if (line[0] == kLogMenuMark && ParseMenuLine(line + 1, 0, &parts) && IsMenuOfThisGame(parts)) {
       RemoveFolderIfEmpty(parts.gameMenu);
       char maker[2 * kPathSize];
       snprintf(maker, sizeof maker, "%s\\%s", parts.programs, parts.maker);
@@ -216,7 +234,8 @@ void RollBackLoggedRun() {
   int aboveCount = 0;
   char** above = (char**)malloc(sizeof(char*) * (LogLineTable.count - begin));
   for (int i = begin + 1; above && i < LogLineTable.count; ++i)
-    if (LogLineTable.line[i][0] == kLogAboveMark) {
+    if (LogLineTable.line[i][0] == kLogAboveMark && IsAbsoluteLocalFolder(LogLineTable.line[i] + 1) &&
+        IsPathInside(InstallFolder, LogLineTable.line[i] + 1)) {
       above[aboveCount++] = LogLineTable.line[i];
       LogLineTable.line[i] = 0;
     }

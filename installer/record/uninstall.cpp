@@ -100,6 +100,13 @@ static int IsShortcutLine(const char* line) {
   return 0;
 }
 
+// A Start-menu line says its own Programs folder; its maker and caption must
+// be this game's, so that a log planted in the folder reaches no other
+// game's menu.
+static int IsThisGamesMenu(const MenuLineParts& parts) {
+  return strcmp(parts.maker, InstallSettings.maker) == 0 && strcmp(parts.caption, InstallSettings.caption) == 0;
+}
+
 // Gives every line its kind; 0 when a line names something that is not the
 // installation's: the log was edited or planted, and nothing of it is acted on.
 static int ClassifyLines() {
@@ -112,7 +119,7 @@ static int ClassifyLines() {
       continue;
     if (line[0] == kLogMenuMark || line[0] == kLogShortcutMark) {
       MenuLineParts parts;
-      if (!ParseMenuLine(line + 1, line[0] == kLogShortcutMark, &parts)) return 0;
+      if (!ParseMenuLine(line + 1, line[0] == kLogShortcutMark, &parts) || !IsThisGamesMenu(parts)) return 0;
       LineKinds[i] = line[0] == kLogMenuMark ? kLineMenu : kLineMenuShortcut;
       continue;
     }

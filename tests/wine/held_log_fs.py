@@ -13,6 +13,8 @@
 #                 is written
 #   rename-new    the rename of instlog.new onto the log: dropped
 #   rename-aside  the rename of the log to instlog.old: done
+#   delete N      the Nth deletion of a file or folder anywhere on the drive
+#                 (counted from the arming): done, after the kill
 import errno
 import os
 import signal
@@ -44,6 +46,25 @@ class HeldLogFs(Operations):
                 os.unlink(arm)
                 return True
             except OSError:
+                return False
+
+    def _counted_down(self, rule):
+        # "delete N" counts down in the arm file; true at the Nth.
+        arm = os.path.join(self.control, "arm")
+        with self.arming:
+            try:
+                with open(arm) as f:
+                    words = f.read().split()
+                if len(words) != 2 or words[0] != rule:
+                    return False
+                left = int(words[1])
+                if left <= 1:
+                    os.unlink(arm)
+                    return True
+                with open(arm, "w") as f:
+                    f.write("%s %d" % (rule, left - 1))
+                return False
+            except (OSError, ValueError):
                 return False
 
     def _kill(self, rule, pid):
@@ -92,9 +113,13 @@ class HeldLogFs(Operations):
         os.mkdir(self._path(path), mode)
 
     def rmdir(self, path):
+        if self._counted_down("delete"):
+            self._kill("delete", fuse_get_context()[2])
         os.rmdir(self._path(path))
 
     def unlink(self, path):
+        if self._counted_down("delete"):
+            self._kill("delete", fuse_get_context()[2])
         os.unlink(self._path(path))
 
     def symlink(self, target, source):

@@ -799,9 +799,11 @@ TEST_F(TypedLogTest, EverythingGoesThePlayersFileComesBackAndTheUninstallerGoesL
   strcpy(InstallSettings.bland, "Dexo");
   strcpy(InstallSettings.title, "Title");
   InstallTyped();
-  // Another disc's maker and caption: the typed lines need neither.
-  strcpy(InstallSettings.maker, "Someone");
-  strcpy(InstallSettings.caption, "Else");
+  // A line of another game's Start menu, as a planted log would hold: nothing is acted on.
+  const std::string log = files.FileBytes(kLog);
+  files.AddFile(kLog, log + "*C:\\Menu\\Programs|Maker|Other|Other.lnk\r\n");
+  ExpectLogRefused();
+  files.AddFile(kLog, log);
   g_deletions.clear();
   EXPECT_EQ(UninstallGame(), 1);
   EXPECT_EQ(files.FileBytes("C:\\Games\\Dexo\\save.dat"), "the player's save");
