@@ -21,6 +21,8 @@
 // before the run makes anything, deleted once its record is written or it is
 // taken back.
 static const char kRunMark[] = "instrun";
+// The outermost folder the run's Start made, while the run is under way.
+static const char kRunFoldersMark[] = "instmade";
 
 namespace {
 
@@ -257,6 +259,7 @@ void RollBackLoggedRun() {
 }
 
 void DeleteRunMark() {
+  DeleteRecordValue(RecordKeyPath, kRunFoldersMark);
   DeleteRecordValue(RecordKeyPath, kRunMark);
   // The key the mark made, when nothing else is in it.
   if (strlen(RecordKeyPath) > 9 && strlen(BrandKeyPath) > 9) {
@@ -317,6 +320,11 @@ void NoteInstallLogCreated(int) {
 }
 
 void LogFoldersMadeSoFar() {
+  // Beside the mark, for a take-back that finds the log gone.
+  char outermost[kPathSize];
+  if (Run.foldersLogged == 0 && Run.folderCount > 0 &&
+      snprintf(outermost, sizeof outermost, "%s\\", Run.folders[0]) < (int)sizeof outermost)
+    WriteRecordValue(outermost, RecordKeyPath, kRunFoldersMark);
   for (int i = Run.folderCount - 1; i >= Run.foldersLogged; --i) {
     char line[kPathSize + 2];
     // Folders of the installation folder's path: they and their marker fit a log line.
@@ -400,8 +408,21 @@ int TakeBackInterruptedRun(WindowHandle owner) {
   memcpy(InstallFolder, folder, kPathSize);
   memcpy(InstallLogPath, log, kPathSize);
   RollBackLoggedRun();
-  // The folder the run made, when nothing of it is left.
-  if (!PathExists(InstallLogPath)) RemoveFolderIfEmpty(folder);
+  // The folders the run's Start made, when nothing of them is left (also
+  // when a take-back ended after the log went, before they did).
+  char outermost[kPathSize];
+  if (!PathExists(InstallLogPath) && ReadRecordValue(outermost, RecordKeyPath, kRunFoldersMark, kPathSize) &&
+      IsAbsoluteLocalFolder(outermost) && IsPathInside(folder, outermost)) {
+    char part[kPathSize];
+    memcpy(part, folder, kPathSize);
+    for (;;) {
+      RemoveFolderIfEmpty(part);
+      if (IsPathInside(outermost, part)) break;
+      int parent = ParentLength(part);
+      if (parent < 3) break;
+      part[parent + 1] = 0;
+    }
+  }
   DeleteRunMark();
   InstallFolder[0] = 0;
   InstallLogPath[0] = 0;

@@ -172,7 +172,10 @@ TEST_F(KilledAtADeleteUnderWine, ATakeBackKilledAtEveryDeleteIsTakenBackAtTheNex
     copy = OfWindow(box);
     driver::Answer(L"中断されたインストール", IDYES, copy.id);
     HWND shown = WaitForWindow(kCaption, copy.id, 5000);
+    const std::string what = ReadFileBytes(control + "killed");
     bool killed = Killed();
+    // Not killed: past the take-back's last deletion (the rule never came).
+    ASSERT_TRUE(killed || what == "<missing>") << what;
     if (!killed) {
       // Past the last deletion: taken back at once.
       ASSERT_NE(shown, nullptr) << DescribeScreen();

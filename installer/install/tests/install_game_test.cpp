@@ -53,9 +53,9 @@ struct RecordingStore : FakeStore {
   std::vector<std::string> written;
   std::string logAtFirstWrite = "<not written>";
   int SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) override {
-    // The run's mark, written before anything is made, and the folders Start
+    // The run's marks, written before anything is made, and the folders Start
     // made, for an uninstall without the log, are no part of the record.
-    if (strcmp(name, "instrun") == 0 || strcmp(name, "madedir") == 0)
+    if (strcmp(name, "instrun") == 0 || strcmp(name, "instmade") == 0 || strcmp(name, "madedir") == 0)
       return FakeStore::SetValue(key, name, type, data, size);
     if (written.empty()) logAtFirstWrite = files->FileBytes(InstallLogPath);
     written.push_back(name);
@@ -707,7 +707,9 @@ TEST_F(PlayersFileTest, ARunKilledAnywhereIsTakenBackAtTheNextStartEvenIfThatIsK
         auto expected = filesBefore;
         if (!platform.files.HasFile(players)) expected.erase(FakeFileSystem::Key(players));
         EXPECT_EQ(platform.files.files, expected);
-        if (platform.files.HasFile(players)) EXPECT_EQ(platform.files.FileBytes(players), std::string("player's \0own", 13));
+        if (platform.files.HasFile(players)) {
+          EXPECT_EQ(platform.files.FileBytes(players), std::string("player's \0own", 13));
+        }
         completed = !killed;
         if (!takeBackKilled) break;
         continue;
