@@ -37,6 +37,14 @@ struct InstallRun {
 
 InstallRun Run;
 
+// A take-back's copies of the files the earlier lines name.
+char** Earlier;
+int EarlierCount;
+
+// The folders of a path of 259 bytes, each at least two bytes with its separator.
+enum { kAboveLimit = kPathSize / 2 };
+char AboveFolders[kAboveLimit][kPathSize];
+
 void FreeCopies(char** copies, int count);
 
 void FreeEarlier() {
@@ -91,20 +99,16 @@ int MayTakeBackFile(const char* line, const char* path) {
   return IsAbsoluteLocalPath(path) && IsPathInside(path, InstallFolder) && ComparePathsFolded(path, InstallLogPath) != 0;
 }
 
-// Where the parts that must be no link start: below the installation
-// folder; for a file elsewhere (a shortcut), at its own folder.
-int LinkCheckRoot(const char* path) {
-  int parent = ParentLength(path);
-  int root = (int)strlen(InstallFolder) - 1;
-  if (parent >= root && strncmp(path, InstallFolder, root + 1) == 0) return root;
-  char folder[kPathSize];
-  memcpy(folder, path, parent);
-  folder[parent] = 0;
-  return ParentLength(folder);
+// Where the parts that must be no link start for the file a line names:
+// below the installation folder; for a shortcut, below its Programs folder.
+int LinkCheckRoot(const char* line) {
+  MenuLineParts parts;
+  if (line[0] == kLogShortcutMark && ParseMenuLine(line + 1, 1, &parts)) return (int)strlen(parts.programs);
+  return (int)strlen(InstallFolder) - 1;
 }
 
-void DeleteRunFile(const char* path) {
-  if (Files().TestPath(path) == kPathMissing || !IsReachedWithoutLink(path, LinkCheckRoot(path))) return;
+void DeleteRunFile(const char* path, int root) {
+  if (Files().TestPath(path) == kPathMissing || !IsReachedWithoutLink(path, root)) return;
   Files().SetNormalAttributes(path);
   Files().DeleteFile(path);
 }
@@ -163,7 +167,8 @@ int RunCompleted(int begin) {
 void DeleteKeptFiles(int begin) {
   for (int i = begin + 1; i < LogLineTable.count; ++i) {
     char path[kPathSize], kept[kPathSize];
-    if (KeptFileStands(LogLineTable.line[i], path, kept)) DeleteRunFile(kept);
+    if (KeptFileStands(LogLineTable.line[i], path, kept) && MayTakeBackFile(kept, kept))
+      DeleteRunFile(kept, LinkCheckRoot(kept));
   }
 }
 
@@ -196,8 +201,12 @@ void RollBackLoggedRun() {
   char recorded[kPathSize];
   int recordIsTheRuns = begin == 0 && ReadRecordValue(recorded, RecordKeyPath, "gamedir", kPathSize) &&
                         ComparePathsFolded(recorded, InstallFolder) == 0;
-  int earlierCount = 0;
-  char** earlier = CopyFilesOfLines(begin, &earlierCount);
+  // The copies of a take-back broken off midway go first.
+  FreeCopies(Earlier, EarlierCount);
+  EarlierCount = 0;
+  Earlier = CopyFilesOfLines(begin, &EarlierCount);
+  char** earlier = Earlier;
+  int earlierCount = EarlierCount;
   if (!earlier) {
     FreeLogLineTable();
     return;  // the files stay, logged, for the uninstall of a later installation
@@ -209,23 +218,27 @@ void RollBackLoggedRun() {
     const char* key = path;
     if (bsearch(&key, earlier, earlierCount, sizeof *earlier, CompareLines)) continue;
     if (IsPlayersFileInPlace(path, begin + 1)) continue;
-    DeleteRunFile(path);
+    DeleteRunFile(path, LinkCheckRoot(LogLineTable.line[i]));
   }
-  FreeCopies(earlier, earlierCount);
+  FreeCopies(Earlier, EarlierCount);
+  Earlier = 0;
+  EarlierCount = 0;
   for (int i = LogLineTable.count - 1; i > begin; --i) {
     char path[kPathSize], kept[kPathSize];
     if (!KeptFileStands(LogLineTable.line[i], path, kept) || !MayTakeBackFile(path, path) ||
         !MayTakeBackFile(kept, kept) || !IsReachedWithoutLink(kept, LinkCheckRoot(kept)))
       continue;
-    DeleteRunFile(path);
+    DeleteRunFile(path, LinkCheckRoot(path));
     Files().RenameFile(kept, path);
   }
   for (int i = LogLineTable.count - 1; i > begin; --i) {
     const char* line = LogLineTable.line[i];
     MenuLineParts parts;
-    if (line[0] == kLogFolderMark && IsAbsoluteLocalPath(line + 1) && IsPathInside(line + 1, InstallFolder))
+    if (line[0] == kLogFolderMark && IsAbsoluteLocalPath(line + 1) && IsPathInside(line + 1, InstallFolder) &&
+        IsReachedWithoutLink(line + 1, (int)strlen(InstallFolder) - 1))
       RemoveFolderIfEmpty(line + 1);
-    if (line[0] == kLogMenuMark && ParseMenuLine(line + 1, 0, &parts) && IsMenuOfThisGame(parts)) {
+    if (line[0] == kLogMenuMark && ParseMenuLine(line + 1, 0, &parts) && IsMenuOfThisGame(parts) &&
+        IsReachedWithoutLink(parts.gameMenu, (int)strlen(parts.programs))) {
       RemoveFolderIfEmpty(parts.gameMenu);
       char maker[2 * kPathSize];
       snprintf(maker, sizeof maker, "%s\\%s", parts.programs, parts.maker);
@@ -234,13 +247,10 @@ void RollBackLoggedRun() {
   }
   // The folders Start made, deepest first, once the log is out of the way.
   int aboveCount = 0;
-  char** above = (char**)malloc(sizeof(char*) * (LogLineTable.count - begin));
-  for (int i = begin + 1; above && i < LogLineTable.count; ++i)
+  for (int i = begin + 1; i < LogLineTable.count && aboveCount < kAboveLimit; ++i)
     if (LogLineTable.line[i][0] == kLogAboveMark && IsAbsoluteLocalFolder(LogLineTable.line[i] + 1) &&
-        IsPathInside(InstallFolder, LogLineTable.line[i] + 1)) {
-      above[aboveCount++] = LogLineTable.line[i];
-      LogLineTable.line[i] = 0;
-    }
+        IsPathInside(InstallFolder, LogLineTable.line[i] + 1))
+      memcpy(AboveFolders[aboveCount++], LogLineTable.line[i] + 1, strlen(LogLineTable.line[i]));
   // Before the log, whose lines a process ended here still takes back.
   if (recordIsTheRuns) DeleteInstallRecord();
   if (begin == 0) {
@@ -251,11 +261,7 @@ void RollBackLoggedRun() {
   }
   DeleteLogLeftovers(InstallLogPath);
   FreeLogLineTable();
-  for (int i = 0; i < aboveCount; ++i) {
-    RemoveFolderIfEmpty(above[i] + 1);
-    free(above[i]);
-  }
-  free(above);
+  for (int i = 0; i < aboveCount; ++i) RemoveFolderIfEmpty(AboveFolders[i]);
 }
 
 void DeleteRunMark() {

@@ -189,17 +189,35 @@ static int IsGone(const char* path) {
   return state == kPathMissing || (state == kPathInaccessible && NamesNothing(path));
 }
 
+namespace {
+
+// Owns a folder enumeration; an end that unwinds (a process killed, in the
+// tests) closes it.
+class FolderListing {
+ public:
+  FolderListing(const char* pattern, FoundEntry* first) : search_(Files().FindFirst(pattern, first)) {}
+  ~FolderListing() {
+    if (search_) Files().FindClose(search_);
+  }
+  int found() const { return search_ != 0; }
+  int Next(FoundEntry* entry) { return Files().FindNext(search_, entry); }
+
+ private:
+  FolderSearch* search_;
+};
+
+}  // namespace
+
 static int IsEmptyFolder(const char* path) {
   char pattern[kPathSize];
   const char* separator = IsAbsoluteLocalFolder(path) ? "" : "\\";
   if (snprintf(pattern, sizeof pattern, "%s%s*.*", path, separator) >= (int)sizeof pattern) return 0;
   FoundEntry entry;
-  FolderSearch* search = Files().FindFirst(pattern, &entry);
-  if (!search) return 0;
+  FolderListing listing(pattern, &entry);
+  if (!listing.found()) return 0;
   int empty = 1;
   do empty = IsDotEntry(entry.name);
-  while (empty && Files().FindNext(search, &entry));
-  Files().FindClose(search);
+  while (empty && listing.Next(&entry));
   return empty;
 }
 
@@ -246,16 +264,15 @@ static void RemoveEmptyFoldersBelow(const char* folder) {
   char pattern[kPathSize];
   if (snprintf(pattern, sizeof pattern, "%s*.*", folder) >= (int)sizeof pattern) return;
   FoundEntry entry;
-  FolderSearch* search = Files().FindFirst(pattern, &entry);
-  if (!search) return;
+  FolderListing listing(pattern, &entry);
+  if (!listing.found()) return;
   do {
     if (!entry.isFolder || entry.isLink || IsDotEntry(entry.name)) continue;
     char subfolder[kPathSize];
     if (snprintf(subfolder, sizeof subfolder, "%s%s\\", folder, entry.name) >= (int)sizeof subfolder) continue;
     RemoveEmptyFoldersBelow(subfolder);
     RemoveFolderIfEmpty(subfolder);
-  } while (Files().FindNext(search, &entry));
-  Files().FindClose(search);
+  } while (listing.Next(&entry));
 }
 
 static void FreeLine(int i) {
@@ -431,14 +448,18 @@ static int PutBackKeptFile(int i) {
 // gone, each takes its place again. The log first names only them, so that
 // a process ended on the way never takes a player's file put back for the
 // game's. 1 when none is left aside.
+static char** KeptLines;  // process-wide: one of an uninstall broken off midway goes at the next
+
 static int PutBackKeptFiles() {
-  char** kept = (char**)malloc(sizeof(char*) * (LogLineTable.count + 1));
-  if (!kept) return 0;
+  free(KeptLines);
+  KeptLines = (char**)malloc(sizeof(char*) * (LogLineTable.count + 1));
+  if (!KeptLines) return 0;
   int count = 0;
   for (int i = 0; i < LogLineTable.count; ++i)
-    if (LineKinds[i] == kLineKept && LineStands(i)) kept[count++] = LogLineTable.line[i];
-  int done = count == 0 || ReplaceInstallLog(InstallLogPath, kept, count);
-  free(kept);
+    if (LineKinds[i] == kLineKept && LineStands(i)) KeptLines[count++] = LogLineTable.line[i];
+  int done = count == 0 || ReplaceInstallLog(InstallLogPath, KeptLines, count);
+  free(KeptLines);
+  KeptLines = 0;
   for (int i = LogLineTable.count - 1; done && i >= 0; --i)
     if (LineKinds[i] == kLineKept && !PutBackKeptFile(i)) done = 0;
   return done;
