@@ -9,10 +9,19 @@
 #   --keep FOLDER  keep the Wine prefix in FOLDER, and use the one there when
 #                  FOLDER has one: run again with the same FOLDER to run the
 #                  game or uninstall it
+#   run-disc.sh DIR --test [--option N|all] [--before-uninstall COMMAND]
+#                  tests the discs instead: each option installed, compared
+#                  with its plan, run and uninstalled (see test-disc.sh)
 # Builds nothing: DIR/disc1 must hold installer.exe (see discmake, or
 # run-sample.sh for the sample discs).
 set -eu
-usage() { echo "usage: $0 [--auto-change] [--keep FOLDER] DIR" >&2; exit 2; }
+for a in "$@"; do
+  [ "$a" = --test ] || continue
+  args=()
+  for b in "$@"; do [ "$b" = --test ] || args+=("$b"); done
+  exec bash "$(dirname "$0")/test-disc.sh" "${args[@]}"
+done
+usage() { echo "usage: $0 [--auto-change] [--keep FOLDER] DIR | DIR --test [--option N|all]" >&2; exit 2; }
 auto= keep= dir=
 while [ $# -gt 0 ]; do
   case $1 in

@@ -7,7 +7,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 packages="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth locales fonts-noto-cjk
   imagemagick netpbm liblnk-utils libpixman-1-dev icoutils libxml2-utils binutils x11-utils
-  xorriso libtomlplusplus-dev
+  xorriso libtomlplusplus-dev osslsigncode
   clang libclang-rt-14-dev libmagick++-dev python3-fusepy libwebp-dev libgif-dev zlib1g-dev webp time"
 missing=
 for p in $packages; do

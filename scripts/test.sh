@@ -7,11 +7,13 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 start=$(date +%s)
-# No test may leave anything in the temporary folder (X's socket folder,
-# which the first display makes, is the system's own).
-temp=${TMPDIR:-/tmp}
-temp_entries() { ls -A "$temp" | grep -vx '.X11-unix' | sort; }
-temp_before=$(temp_entries)
+# The tests run with a temporary folder of this run's own, so that what
+# they leave is told apart from what other programs write meanwhile; none may
+# leave anything there. (Xvfb keeps its sockets in /tmp/.X11-unix whatever
+# TMPDIR says: that folder is the system's.)
+temp=$(mktemp -d "${TMPDIR:-/tmp}/dexo-test.XXXXXX")
+trap 'chmod -R u+w "$temp" 2>/dev/null; rm -rf "$temp"' EXIT
+export TMPDIR=$temp
 
 configure_and_build() {
   local dir=$1
@@ -42,9 +44,9 @@ configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mi
 # Every Wine test has its own prefix and display, so they can run side by side.
 ctest --test-dir build/windows --output-on-failure -j 6
 
-left=$(comm -13 <(echo "$temp_before") <(temp_entries))
+left=$(ls -A "$temp")
 if [ -n "$left" ]; then
-  echo "== left in $temp by the tests (or by something else run meanwhile):" $left
+  echo "== left in the run's temporary folder by the tests:" $left
   exit 1
 fi
 echo "== all tests passed in $(( $(date +%s) - start )) s"

@@ -125,7 +125,7 @@ int RemoveWithoutLog(const char* gameFolder, int ownsRecord) {
   RemoveFoldersMade(gameFolder);
   if (ownsRecord) {
     DeleteInstallRecord();
-    DeleteProgramsEntry();
+    DeleteProgramsEntry(gameFolder);
   }
   return 1;
 }

@@ -393,6 +393,13 @@ static void EndUninstall() {
   MenuFolderCount = 0;
 }
 
+char UninstallStandingFile[kLogLineSize];
+
+// The first file that stands is the one the user is told of.
+static void NoteStandingFile(const char* path) {
+  if (UninstallStandingFile[0] == 0) snprintf(UninstallStandingFile, sizeof UninstallStandingFile, "%s", path);
+}
+
 // The path a file line deletes, and the root of its link check; 0 when the
 // line names no file.
 static int FileOfLine(int i, char* path, int* root) {
@@ -475,6 +482,7 @@ static void DeleteRecordOfTheGame() {
 }
 
 static int UninstallLoggedGame() {
+  UninstallStandingFile[0] = 0;
   if (!ReadInstallLog(InstallLogPath)) return 0;
   ForgetCleanFolder();
   free(LineKinds);     // the table of an uninstall broken off midway
@@ -490,10 +498,14 @@ static int UninstallLoggedGame() {
   for (int i = 0; i < LogLineTable.count; ++i) {
     int kind = LineKinds[i];
     if (kind != kLineGameFile && kind != kLineShortcut && kind != kLineMenuShortcut) continue;
-    if (DeleteFileOfLine(i))
+    if (DeleteFileOfLine(i)) {
       FreeLine(i);
-    else
+    } else {
+      char path[kPathSize];
+      int root;
+      if (FileOfLine(i, path, &root)) NoteStandingFile(path);
       finished = 0;  // locked, in use, refused or behind a link: it can only go later
+    }
   }
   // Forward order: the game's Start-menu folder is logged before the maker's.
   // The copy logs a parent before its subfolders: those parents go with
@@ -517,13 +529,15 @@ static int UninstallLoggedGame() {
     // The entry goes before the uninstaller it starts, the record only at
     // the end: a process ended from here on leaves either an entry whose
     // uninstaller stands or none, and a record for the disc's Uninstall.
-    if (OwnsRecord) DeleteProgramsEntry();
+    if (OwnsRecord) DeleteProgramsEntry(GameFolder);
     for (int i = 0; i < LogLineTable.count; ++i)
       if (LineKinds[i] == kLineUninstaller) {
-        if (DeleteFileOfLine(i))
+        if (DeleteFileOfLine(i)) {
           FreeLine(i);
-        else
+        } else {
+          NoteStandingFile(LogLineTable.line[i] + 1);
           finished = 0;
+        }
       }
   }
   if (finished && !cut && !PutBackKeptFiles()) finished = 0;

@@ -38,3 +38,6 @@ int LogNamesOnlyOtherStartMenus(const char* logPath, const char* programs);
 // folders it names, once its record and entry are forgotten (nothing else
 // starts it then); the log stays as it is. 1 when none of them stands.
 int DeleteUninstallerAt(const char* gameFolder);
+
+// The first logged file the last UninstallGame left standing; empty when none.
+extern char UninstallStandingFile[];

@@ -57,6 +57,8 @@ extern const char kMsgPathTooLong[];        // %s: the path that would not fit
 // Install completion
 extern const char kMsgStartMenuFolderTooLong[];  // %s: the Start-menu folder
 extern const char kMsgShortcutTooLong[];         // %s: the shortcut file or its target
+extern const char kMsgStartMenuFolderCannotCreate[];  // %s: the Start-menu folder
+extern const char kMsgShortcutCannotCreate[];         // %s: the shortcut file
 
 // File lists
 extern const char kMsgTooManyShortcuts[];
@@ -100,3 +102,8 @@ extern const char kMsgEntryCannotWrite[];
 extern const char kTitleTakeBackRun[];
 extern const char kMsgAskTakeBackRun[];  // %s: the folder of the installation that was broken off
 extern const char kMsgNotThisUsersInstallation[];  // %s: the uninstaller's installation folder
+
+// Each installation apart: its record key, its entry, its relaunch copy
+extern const char kMsgRecordKeyName[];      // %s: the install.txt statement, "bland" or "title"
+extern const char kMsgFileCannotDelete[];   // %s: the first file the uninstall could not delete
+extern const char kMsgTempCopyCannotMake[]; // %s: Windows' temp folder

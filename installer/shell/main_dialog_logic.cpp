@@ -167,17 +167,24 @@ static int UninstallRoadWith(WindowHandle owner, int (*uninstall)(), int ownsRec
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
   if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
   LeaveTheInstallation();
+  // The entry is known by its installation's folder, which the uninstall deletes.
+  HoldUninstallerPicture();
   // The entry goes with the record: it would start an uninstall of nothing.
   if (RemoveWithoutLog(gameFolder, ownsRecord) || uninstall()) {
-    if (ownsRecord) DeleteProgramsEntry();
+    if (ownsRecord) DeleteProgramsEntry(gameFolder);
     Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
     KeepUninstaller();
-    if (Ui().MessageBox(owner, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
+    // The file that stands (the game still running, say) is named first.
+    char failed[kPathSize + 256];
+    failed[0] = 0;
+    if (UninstallStandingFile[0]) snprintf(failed, sizeof failed, kMsgFileCannotDelete, UninstallStandingFile);
+    snprintf(failed + strlen(failed), sizeof failed - strlen(failed), "%s", kMsgUninstallFailed);
+    if (Ui().MessageBox(owner, failed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
     // Another installation's record and entry are not this one's to forget.
     if (!ownsRecord) return 1;
     DeleteInstallRecord();
-    DeleteProgramsEntry();
+    DeleteProgramsEntry(gameFolder);
     DeleteUninstallerAt(gameFolder);
   }
   return 1;

@@ -16,6 +16,7 @@ struct CheckStream {
   FILE* host;
   std::string key;  // the file on C: written to, when host is 0
   bool append;
+  long long counted;  // >= 0: a disc file measured, not read; the bytes still to come
 };
 
 struct CheckSearch {
@@ -74,8 +75,14 @@ std::vector<std::string> PathParts(const std::string& path) {
 }
 
 CheckWorld::CheckWorld(const std::vector<std::string>& discs, const std::string& installerFolder,
-                       const std::string& programs, CheckObserver* observer)
-    : discs_(discs), installerFolder_(installerFolder), programs_(programs), observer_(observer) {
+                       const std::string& programs, const std::string& userPrograms, DiscSource* source,
+                       CheckObserver* observer)
+    : discs_(discs),
+      installerFolder_(installerFolder),
+      programs_(programs),
+      userPrograms_(userPrograms),
+      source_(source ? source : &HostDiscs()),
+      observer_(observer) {
   NewInstallation();
 }
 
@@ -101,7 +108,8 @@ void CheckWorld::AddInstalledFolder(const std::string& path) {
   }
 }
 
-void CheckWorld::NewInstallation() {
+void CheckWorld::NewInstallation(bool standardUser) {
+  standardUser_ = standardUser;
   disc_ = 0;
   probeDue_ = false;
   listedForCopy_.clear();
@@ -112,6 +120,7 @@ void CheckWorld::NewInstallation() {
   AddInstalledFolder("C:\\WINDOWS");
   AddInstalledFolder("C:\\Program Files");
   AddInstalledFolder(programs_);
+  AddInstalledFolder(userPrograms_.substr(0, userPrograms_.size() - 1));
   std::string value = programs_;
   keys_[FoldedName(kShellFoldersKey)]["PROGRAMS"] = std::string(value.c_str(), value.size() + 1);
 }
@@ -161,7 +170,7 @@ const CheckWorld::Listing* CheckWorld::ListingOf(const std::string& hostFolder) 
   auto found = listings_.find(hostFolder);
   if (found != listings_.end()) return &found->second;
   Listing listing;
-  if (!HostList(hostFolder, &listing.entries)) return 0;
+  if (!source_->List(hostFolder, &listing.entries)) return 0;
   // The order a pressed disc lists its folders in: by name.
   std::stable_sort(listing.entries.begin(), listing.entries.end(), [](const HostEntry& a, const HostEntry& b) {
     return FoldedName(a.name) < FoldedName(b.name);
@@ -181,7 +190,7 @@ bool CheckWorld::ResolveOnDisc(int disc, const std::vector<std::string>& parts, 
     auto found = listing->byName.find(FoldedName(part));
     if (found == listing->byName.end()) return false;
     const HostEntry& entry = listing->entries[found->second];
-    *host = HostJoin(*host, entry.host);
+    *host = source_->Join(*host, entry.host);
     *folder = entry.folder;
   }
   return true;
@@ -234,10 +243,14 @@ FileStream* CheckWorld::Open(const char* path, OpenMode mode) {
     bool folder;
     bool reading = mode == kOpenRead || mode == kOpenReadLocked;
     if (!reading || !ResolveOnDisc(disc_, parts, &host, &folder) || folder) return 0;
-    FILE* f = HostOpen(host);
+    if (countOnly_ && copying_) {
+      long long length = source_->Size(host);
+      return length < 0 ? 0 : (FileStream*)new CheckStream{0, "", false, length};
+    }
+    FILE* f = source_->Open(host);
     if (!f) return 0;
     if (strchr(path, '\\') == 0 && strchr(path, ':') == 0) observer_->ControlFileOpened(path);
-    return (FileStream*)new CheckStream{f, "", false};
+    return (FileStream*)new CheckStream{f, "", false, -1};
   }
   if (where != kOnDriveC || mode == kOpenRead || mode == kOpenReadLocked || parts.empty()) return 0;
   std::string key = Folded(parts);
@@ -256,11 +269,16 @@ FileStream* CheckWorld::Open(const char* path, OpenMode mode) {
     existing->second.content.clear();
     existing->second.copied = copying_;
   }
-  return (FileStream*)new CheckStream{0, key, mode == kOpenAppend};
+  return (FileStream*)new CheckStream{0, key, mode == kOpenAppend, -1};
 }
 
 int CheckWorld::Read(FileStream* stream, void* buffer, int size) {
   CheckStream* s = (CheckStream*)stream;
+  if (s->counted >= 0) {
+    int n = s->counted < size ? (int)s->counted : size;
+    s->counted -= n;
+    return n;
+  }
   if (!s->host) return -1;
   size_t n = fread(buffer, 1, size, s->host);
   if (n == 0 && ferror(s->host)) return -1;
@@ -269,7 +287,7 @@ int CheckWorld::Read(FileStream* stream, void* buffer, int size) {
 
 int CheckWorld::Write(FileStream* stream, const void* data, int size) {
   CheckStream* s = (CheckStream*)stream;
-  if (s->host) return 0;
+  if (s->host || s->counted >= 0) return 0;
   Installed& file = installed_[s->key];
   file.bytes += size;
   // Only the log is kept whole; a copied file's bytes are counted.
@@ -290,11 +308,37 @@ int CheckWorld::CreateFolder(const char* path) {
   std::vector<std::string> parentParts(parts.begin(), parts.end() - 1);
   auto parent = installed_.find(Folded(parentParts));
   if (installed_.count(key) || parent == installed_.end() || !parent->second.folder) return 0;
+  // A standard user may not make anything in Program Files.
+  static const std::string kProgramFiles = FoldedName("C:\\Program Files\\");
+  if (standardUser_ && key.compare(0, kProgramFiles.size(), kProgramFiles) == 0) return 0;
   std::string shown = "C:\\" + Joined(parts, "\\");
   installed_[key] = Installed{shown, true, false, 0, ""};
   plan_.folders.push_back(shown + "\\");
   observer_->FolderCreated(shown);
   return 1;
+}
+
+// The installer removes only the folders it made for a moment (the probe of
+// whether it may write a folder): they leave no trace in the plan.
+int CheckWorld::RemoveFolder(const char* path) {
+  std::vector<std::string> parts;
+  if (Locate(path, &parts) != kOnDriveC || parts.empty()) return 0;
+  std::string key = Folded(parts);
+  auto found = installed_.find(key);
+  if (found == installed_.end() || !found->second.folder) return 0;
+  auto inside = installed_.lower_bound(key + "\\");
+  if (inside != installed_.end() && inside->first.compare(0, key.size() + 1, key + "\\") == 0) return 0;
+  std::string shown = found->second.path + "\\";
+  installed_.erase(found);
+  auto listed = std::find(plan_.folders.begin(), plan_.folders.end(), shown);
+  if (listed != plan_.folders.end()) plan_.folders.erase(listed);
+  return 1;
+}
+
+int CheckWorld::GetUserProgramsFolder(char* out, int size) {
+  if (!standardUser_ || (int)userPrograms_.size() >= size) return 0;
+  memcpy(out, userPrograms_.c_str(), userPrograms_.size() + 1);
+  return (int)userPrograms_.size();
 }
 
 // Through the world's own streams, so the copy lies on drive C: as any
@@ -358,7 +402,12 @@ int CheckWorld::FileLength(const char* path, long* length) {
   std::string host;
   bool folder;
   if (where != kOnDisc || !ResolveOnDisc(disc_, parts, &host, &folder) || folder) return 0;
-  FILE* f = HostOpen(host);
+  if (countOnly_) {
+    long long size = source_->Size(host);
+    *length = (long)size;
+    return size >= 0;
+  }
+  FILE* f = source_->Open(host);
   if (!f) return 0;
   fseek(f, 0, SEEK_END);
   *length = ftell(f);
@@ -510,7 +559,8 @@ int CheckWorld::CreateShortcut(const char* path, const char* target, const char*
   observer_->ShortcutMade(path);
   // The link object saves its file where its folder exists.
   FileStream* file = Open(path, kOpenWrite);
-  if (file) Close(file);
+  if (!file) return 0;
+  Close(file);
   return 1;
 }
 
@@ -525,7 +575,8 @@ int CheckWorld::Run(const CopyRequest& request) {
   }
   Where where;
   auto file = installed_.find(KeyOf(request.destination, &where));
-  plan_.files.push_back(PlanFile{request.destination, file == installed_.end() ? 0 : file->second.bytes});
+  plan_.files.push_back(
+      PlanFile{request.destination, file == installed_.end() ? 0 : file->second.bytes, request.source, disc_ + 1});
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "disc_source.h"
 #include "file_system.h"
 #include "host_files.h"
 #include "processes.h"
@@ -48,6 +49,8 @@ class CheckObserver {
 struct PlanFile {
   std::string path;
   long long bytes;
+  std::string source;  // the file copied, on the disc in drive D:
+  int disc;            // that disc's number (discN), from 1
 };
 struct PlanShortcut {
   std::string path, target, folder;
@@ -68,17 +71,25 @@ class CheckWorld : public FileSystem,
                    public ShellLinks,
                    public ProgressWindow {
  public:
-  // discs: the host folders of the discs in order; installerFolder: the
-  // installer's folder on the first disc, relative to its root, in code page
-  // 932 with a trailing backslash ("" at the root); programs: the Start
-  // menu's Programs folder the registry names.
+  // discs: the folders of the discs in order, in source; installerFolder:
+  // the installer's folder on the first disc, relative to its root, in code
+  // page 932 with a trailing backslash ("" at the root); programs: the Start
+  // menu's Programs folder the registry names; userPrograms: the user's own
+  // programs folder (ending in a backslash), which a standard user gets.
   CheckWorld(const std::vector<std::string>& discs, const std::string& installerFolder, const std::string& programs,
-             CheckObserver* observer);
+             const std::string& userPrograms, DiscSource* source, CheckObserver* observer);
   void Install();  // points every platform interface here
 
   // A fresh installation: the first disc in the drive, an empty drive C:
   // (bar the Windows, Program Files and Start-menu folders), a fresh registry.
-  void NewInstallation();
+  // standardUser: the installer runs as a user of Windows Vista or later
+  // who may not write Program Files, so that its default destination is the
+  // user's own programs folder; else as one who may.
+  void NewInstallation(bool standardUser = false);
+  // While set, a disc file the installation copies is measured, not read:
+  // a second installation of the same files learns nothing from the bytes.
+  void CountCopiesOnly(bool counted) { countOnly_ = counted; }
+  DiscSource& source() { return *source_; }
   int disc() const { return disc_; }
   const Plan& plan() const { return plan_; }
   // The install log's lines as the installation left them.
@@ -102,8 +113,11 @@ class CheckWorld : public FileSystem,
   int CreateFolder(const char* path) override;
   int SetNormalAttributes(const char* path) override;
   int CopyFileOver(const char* from, const char* to) override;
+  int CopyFileNew(const char* from, const char* to) override {
+    return TestPath(to) == kPathMissing && CopyFileOver(from, to);
+  }
   int DeleteFile(const char*) override { return 0; }
-  int RemoveFolder(const char*) override { return 0; }
+  int RemoveFolder(const char* path) override;
   int FileLength(const char* path, long* length) override;
   FolderSearch* FindFirst(const char* pattern, FoundEntry* entry) override;
   int FindNext(FolderSearch* search, FoundEntry* entry) override;
@@ -121,6 +135,8 @@ class CheckWorld : public FileSystem,
   int SetCurrentFolder(const char*) override { return 1; }
   void Pause(int) override {}
   int StartProgram(const ProgramStart&, StartedProgram*) override { return 0; }
+  int RightsMayRefuse() override { return standardUser_; }
+  int GetUserProgramsFolder(char* out, int size) override;
   void WaitForProgram(void*) override {}
   void CloseHandle(void*) override {}
   [[noreturn]] void ExitNow(int) override { throw CheckExit(); }
@@ -175,8 +191,10 @@ class CheckWorld : public FileSystem,
 
   std::vector<std::string> discs_;
   std::string installerFolder_;
-  std::string programs_;
+  std::string programs_, userPrograms_;
+  DiscSource* source_;
   CheckObserver* observer_;
+  bool standardUser_ = false, countOnly_ = false;
   int disc_ = 0;
   bool probeDue_ = false;
   bool copying_ = false;  // inside the progress window's copy

@@ -26,6 +26,7 @@
 #include "create_path.h"
 #include "resources.h"
 #include "script_reader.h"
+#include "record_key_names.h"
 #include "start_menu_names.h"
 #include "text_encoding.h"
 #include "text_file.h"
@@ -144,6 +145,13 @@ std::string Explain(const std::string& message) {
                 "character Windows refuses in a name, is a device name such as CON, or ends in a dot or a blank): the "
                 "installer refuses it at Start.";
        }},
+      {kMsgRecordKeyName,
+       [](const std::string& statement) {
+         return "The " + statement +
+                " of install.txt cannot name a registry key (it is empty, begins or ends with a backslash or holds "
+                "two together, holds a control character, or a lead byte that makes no character): the installer "
+                "refuses it at Start.";
+       }},
       {kMsgCopyOntoLog,
        [](const std::string& file) {
          return "The disc file " + Utf8(file) +
@@ -157,6 +165,48 @@ std::string Explain(const std::string& message) {
     if (FilledFrom(message, k.format, &argument)) return k.explain(argument);
   }
   return "The installer ends here with this message.";
+}
+
+// The format a message of the installer's was made from, when it names a
+// path (what the same fault says in another folder); else the message.
+std::string MessageKind(const std::string& utf8) {
+  for (const char* format : {kMsgPathTooLong, kMsgCannotOpen, kMsgSourceInaccessible, kMsgCannotReadFile,
+                             kMsgCannotCreateFile, kMsgCreateFolderFailed, kMsgShortcutTooLong,
+                             kMsgStartMenuFolderTooLong, kMsgFolderNotWritable}) {
+    std::string argument;
+    if (FilledFrom(utf8, Utf8(format).c_str(), &argument)) return Utf8(format);
+  }
+  return utf8;
+}
+
+unsigned LittleEndian(const std::string& bytes, size_t at, int count) {
+  unsigned v = 0;
+  for (int i = count - 1; i >= 0; --i) v = v << 8 | (unsigned char)bytes[at + i];
+  return v;
+}
+
+// Why the installer's bitmap reader refuses a title picture, from its first
+// bytes: what the file is instead, or which field it cannot show.
+std::string WhyNoTitlePicture(const std::string& front, long long length) {
+  if (front.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "it is a PNG picture, not a Windows bitmap (only its name is .bmp)";
+  if (front.compare(0, 3, "\xFF\xD8\xFF") == 0) return "it is a JPEG picture, not a Windows bitmap (only its name is .bmp)";
+  if (front.compare(0, 4, "GIF8") == 0) return "it is a GIF picture, not a Windows bitmap (only its name is .bmp)";
+  if (front.compare(0, 2, "BM") != 0) return "it does not begin with \"BM\" as a Windows bitmap file does";
+  if (front.size() < 54) return Format("it is %lld bytes, too short for a bitmap's headers", length);
+  unsigned header = LittleEndian(front, 14, 4);
+  if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124)
+    return Format("its info header is %u bytes, which the reader does not know (it takes 40, 52, 56, 108 and 124)",
+                  header);
+  int width = (int)LittleEndian(front, 18, 4), height = (int)LittleEndian(front, 22, 4);
+  unsigned bits = LittleEndian(front, 28, 2), compression = LittleEndian(front, 30, 4);
+  static const char* const kCompressions[] = {"", "RLE8", "RLE4", "bit fields", "JPEG", "PNG"};
+  if (compression != 0 && !(compression == 3 && (bits == 16 || bits == 32)))
+    return Format("its pixels are %s-compressed, which the reader does not take: save it uncompressed",
+                  compression < 6 ? kCompressions[compression] : Format("type %u", compression).c_str());
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return Format("it has %u bits a pixel, which the reader does not take", bits);
+  if (width <= 0 || height == 0) return Format("its size is %d x %d pixels", width, height);
+  return Format("it is %lld bytes, shorter than its headers say its colours and pixels take", length);
 }
 
 // Reads a file of the disc for the title-picture reader.
@@ -179,7 +229,8 @@ class FileDibSource : public DibSource {
 class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDialogView, public MainDialogView {
  public:
   DiscCheck(const CheckRequest& request, CheckReport* report)
-      : request_(request), report_(report), world_(request.discs, request.installerFolder, request.programs, this) {}
+      : request_(request), report_(report), world_(request.discs, request.installerFolder, request.programs, request.userPrograms,
+               request.source, this) {}
 
   void Check();
 
@@ -259,6 +310,7 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   CheckReport* report_;
   CheckWorld world_;
   std::set<std::string> seen_;
+  std::set<std::string> firstUserSaw_;  // seen_ without digits, as the first user's installations found them
   std::set<int> caseTwinsAt_;  // statements whose source folder holds names that differ only in case
 
   std::string file_;  // the control file being read, code page 932
@@ -278,6 +330,7 @@ class DiscCheck : public CheckObserver, public OptionsDialog, public OptionsDial
   bool directXOffered_ = false;
   bool completing_ = false;
   bool dialogRan_ = false;
+  bool standardUser_ = false;  // the options run again as a user who may not write Program Files
   const char* readingKeyword_ = 0;  // the install.txt statement being read
   std::string listedFolder_;        // the source folder listed last, and its subfolders
   std::vector<std::string> listedSubfolders_;
@@ -300,7 +353,21 @@ void DiscCheck::Add(Severity severity, int offset, const std::string& message, c
     }
   }
   std::string key = Format("%d|%s|%d|%d|", severity, d.file.c_str(), d.line, d.column) + message + "|" + explanation;
+  // What the standard user meets as the first did, in another folder or by
+  // other byte counts, is no news.
+  std::string same = Format("%d|%s|%d|%d|", severity, d.file.c_str(), d.line, d.column) +
+                     (message.empty() ? explanation : MessageKind(message));
+  const std::string userPrograms = Utf8(request_.userPrograms);
+  for (size_t at; standardUser_ && (at = same.find(userPrograms)) != std::string::npos;)
+    same.replace(at, userPrograms.size(), "C:\\Program Files\\");
+  same.erase(std::remove_if(same.begin(), same.end(), [](char c) { return c >= '0' && c <= '9'; }), same.end());
+  if (standardUser_ && firstUserSaw_.count(same)) return;
+  if (!standardUser_) firstUserSaw_.insert(same);
   if (!seen_.insert(key).second) return;
+  if (standardUser_)
+    d.explanation += " (So it is for a user of Windows Vista or later who may not write Program Files: the "
+                     "installer's default destination is then the user's own programs folder " +
+                     Utf8(request_.userPrograms) + Utf8(InstallSettings.bland) + "\\.)";
   if (severity == kError) ++report_->errors;
   if (severity == kWarning) ++report_->warnings;
   report_->diagnostics.push_back(d);
@@ -434,6 +501,11 @@ void DiscCheck::FolderListed(const std::string& path, const std::vector<HostEntr
       Add(kError, statement_, Utf8(message), Explain(message));
     }
     std::string fault = WindowsNameFault(e.name, e.inCodePage);
+    // Which character, as the host names it: one code page 932 lacks, or
+    // one Windows would write as another (U+2212 as the full-width minus).
+    if (!e.inCodePage && !FirstCharacterNotInCp932(e.host).empty())
+      fault = "its character " + FirstCharacterNotInCp932(e.host) +
+              " is not in code page 932 as Windows reads it back, so the installer could not open it";
     if (!fault.empty())
       Add(kError, statement_, "", "The name " + folder + ShownUtf8(e.host) + disc + " cannot be held by Windows: " + fault + ".");
     auto twin = byFolded.emplace(FoldedName(e.name), e.host);
@@ -488,6 +560,12 @@ void DiscCheck::CheckInstallTxt() {
 
 int DiscCheck::Run() {
   dialogRan_ = true;
+  // A bland or title install.txt could not give is reported already: a
+  // stand-in, before the default destination is made of them, lets the rest
+  // be checked.
+  if (!report_->runEndsWith.empty())
+    for (char* value : {InstallSettings.bland, InstallSettings.title})
+      if (!IsRecordKeyName(value)) snprintf(value, kSettingSize, "_");
   // As the dialog opens: the source paths, the default destination, the
   // notes and every list's header.
   Enter("filelist0.txt", 0);
@@ -595,19 +673,30 @@ void DiscCheck::CheckInstalledTargets(OptionResult* result) {
                  (double)result->copiedBytes / kMegabyte));
   }
   Enter("", 0);
-  Add(kInfo, -1, "",
-      directXOffered_
-          ? Format("After option %d, DirectX\\dxsetup.exe on disc %d is offered.", result->number, world_.disc() + 1)
-          : Format("After option %d, disc %d is in the drive and has no DirectX\\dxsetup.exe: no DirectX set-up is "
-                   "offered.",
-                   result->number, world_.disc() + 1));
+  std::string host;
+  bool folder = false;
+  bool setUpOnDisc = world_.DiscPath("\\DirectX\\dxsetup.exe", &host, &folder) && !folder;
+  if (directXOffered_)
+    Add(kInfo, -1, "",
+        Format("After option %d, DirectX\\dxsetup.exe on disc %d is offered.", result->number, world_.disc() + 1));
+  else if (!result->endsWith.empty())
+    Add(kInfo, -1, "",
+        Format("Option %d's installation ends before it completes, so no DirectX set-up is offered after it%s.",
+               result->number,
+               setUpOnDisc ? Format(" (disc %d, in the drive then, has DirectX\\dxsetup.exe)", world_.disc() + 1).c_str()
+                           : ""));
+  else if (!setUpOnDisc)
+    Add(kInfo, -1, "",
+        Format("After option %d, disc %d is in the drive and has no DirectX\\dxsetup.exe: no DirectX set-up is "
+               "offered.",
+               result->number, world_.disc() + 1));
 }
 
 void DiscCheck::CheckOption(int number) {
   OptionResult result;
   result.number = number;
   result.endsWith = report_->runEndsWith;
-  world_.NewInstallation();
+  world_.NewInstallation(standardUser_);
   GameExePath[0] = 0;
   memset(&FileListRun, 0, sizeof FileListRun);
   shortcutPlaces_.clear();
@@ -627,6 +716,7 @@ void DiscCheck::CheckOption(int number) {
   result.entry = number < (int)entries_.size() ? Utf8(entries_[number]) : Format("filelist%d.txt", number);
   result.copiedBytes = world_.CopiedBytes();
   CheckInstalledTargets(&result);
+  if (standardUser_) return;
   result.plan = world_.plan();
   result.plan.log = world_.LogLines(InstallLogPath);
   report_->options.push_back(result);
@@ -658,7 +748,7 @@ void DiscCheck::CheckCapacity() {
   if (request_.media.empty()) return;
   Enter("", 0);
   for (size_t i = 0; i < request_.discs.size(); ++i) {
-    long long used = DiscSpaceOfFolder(request_.discs[i]);
+    long long used = world_.source().Space(request_.discs[i]);
     if (used < 0)
       Add(kError, -1, "", Format("Disc %d cannot be read whole to measure it.", (int)i + 1));
     else if (used > request_.capacity)
@@ -681,7 +771,7 @@ void DiscCheck::CheckEncodings() {
     std::string host;
     bool folder;
     if (!world_.DiscPath(name, &host, &folder) || folder) continue;
-    FILE* f = HostOpen(host);
+    FILE* f = world_.source().Open(host);
     if (!f) continue;
     std::string text;
     char chunk[65536];
@@ -708,7 +798,7 @@ void DiscCheck::CheckTitlePicture() {
     Add(kWarning, -1, "", "There is no installer.bmp: the main dialog's picture area stays blank.");
     return;
   }
-  FILE* f = HostOpen(host);
+  FILE* f = world_.source().Open(host);
   if (!f) {
     Add(kWarning, -1, "", "installer.bmp cannot be opened: the main dialog's picture area stays blank.");
     return;
@@ -721,12 +811,18 @@ void DiscCheck::CheckTitlePicture() {
     loaded = ReadDibPixels(source, dib, bits.data());
     FreeDibInfo(&dib);
   }
-  fclose(f);
   if (!loaded) {
+    long long length = (long long)source.Length();
+    std::string front(64, '\0');
+    fseek(f, 0, SEEK_SET);
+    front.resize(fread(&front[0], 1, front.size(), f));
+    fclose(f);
     Add(kWarning, -1, "",
-        "installer.bmp is not a picture the installer's reader takes: the main dialog's picture area stays blank.");
+        "installer.bmp is not a picture the installer's reader takes (" + WhyNoTitlePicture(front, length) +
+            "): the main dialog's picture area stays blank.");
     return;
   }
+  fclose(f);
   if (dib.width < 256 || dib.rows < 256)
     Add(kWarning, -1, "",
         Format("installer.bmp is %d x %d pixels: the rest of the 256 x 256 area shows the dialog's background.",
@@ -752,6 +848,7 @@ void DiscCheck::CheckNotes() {
 
 void DiscCheck::Check() {
   world_.Install();
+  world_.CountCopiesOnly(request_.measureCopies);
   UseOptionsDialog(this);
   snprintf(SourcePath, sizeof SourcePath, "%s", world_.InstallerPath("installer.exe").c_str());
   CheckEncodings();
@@ -775,6 +872,15 @@ void DiscCheck::Check() {
     }
   }
   for (int n = 0; n < count; ++n) CheckOption(n);
+  // Again as a user who may not write Program Files (Windows Vista and
+  // later, unelevated): the installer's default destination is then the
+  // user's own programs folder, whose longer paths may not fit. Only what
+  // this finds anew is reported; the copies are measured, not read again.
+  standardUser_ = true;
+  world_.CountCopiesOnly(true);
+  for (int n = 0; request_.asStandardUser && n < count; ++n) CheckOption(n);
+  world_.CountCopiesOnly(request_.measureCopies);
+  standardUser_ = false;
   // The picture, the notes and the installer are on the first disc, which
   // is in the drive when the installer starts.
   world_.NewInstallation();

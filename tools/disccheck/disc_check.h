@@ -35,6 +35,12 @@ struct CheckRequest {
   std::vector<std::string> discs;  // host folders: the first disc's root, then the next discs'
   std::string installerFolder;     // relative to the first root, code page 932, ending in a backslash or ""
   std::string programs;            // the Start menu's Programs folder, code page 932
+  // The user's own programs folder, the default destination's parent for a
+  // user of Windows Vista and later who may not write Program Files.
+  std::string userPrograms = "C:\\Users\\Player\\AppData\\Local\\Programs\\";
+  DiscSource* source = nullptr;    // where discs are read; 0: the host's folders
+  bool measureCopies = false;      // the copied files measured, not read (their bytes are no discs' yet)
+  bool asStandardUser = true;      // every option again as a user who may not write Program Files
   std::string media;               // what each disc must fit on ("cd650", ...); "" for no such check
   long long capacity = 0;          // its bytes
 };

@@ -20,13 +20,21 @@ HostKindOf HostKind(const std::string& path);
 // The entries of a folder, without "." and "..", in the host's order.
 bool HostList(const std::string& folder, std::vector<HostEntry>* entries);
 FILE* HostOpen(const std::string& path);  // binary, for reading
+long long HostFileSize(const std::string& path);  // -1 for no file
 std::string HostJoin(const std::string& folder, const std::string& name);
 
-// Code page 932 <-> UTF-8. A character the target lacks becomes '?' and the
-// result is false.
+// Code page 932 <-> UTF-8, exactly as Windows maps it and both ways: a
+// character the target lacks, or one that would not come back as itself,
+// becomes '?' and the result is false.
 bool Cp932FromUtf8(const std::string& utf8, std::string* cp932);
 bool Utf8FromCp932(const std::string& cp932, std::string* utf8);
 std::string Utf8(const std::string& cp932);
+// The length of the well-formed UTF-8 sequence at text[at] and its code
+// point; 0 for one that is not (cut, overlong, a surrogate).
+size_t Utf8SequenceAt(const std::string& text, size_t at, unsigned* code);
+// The first character of a UTF-8 text that code page 932 does not hold
+// both ways, as "U+2212 "−" (character 6)"; "" when there is none.
+std::string FirstCharacterNotInCp932(const std::string& utf8);
 // True when every byte sequence of text is a character of code page 932.
 bool IsCp932(const std::string& text);
 

@@ -37,7 +37,7 @@ bool HostList(const std::string& folder, std::vector<HostEntry>* entries) {
     if (name == L"." || name == L"..") continue;
     HostEntry entry;
     Narrow(name, CP_UTF8, &entry.host);
-    entry.inCodePage = Narrow(name, 932, &entry.name);
+    entry.inCodePage = Cp932FromUtf8(entry.host, &entry.name);
     entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entries->push_back(entry);
   } while (FindNextFileW(h, &data));
@@ -47,19 +47,17 @@ bool HostList(const std::string& folder, std::vector<HostEntry>* entries) {
 
 FILE* HostOpen(const std::string& path) { return _wfopen(HostPath(path).c_str(), L"rb"); }
 
+long long HostFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(HostPath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  return (long long)data.nFileSizeHigh << 32 | data.nFileSizeLow;
+}
+
 std::string HostJoin(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
   return folder + "\\" + name;
-}
-
-bool Cp932FromUtf8(const std::string& utf8, std::string* cp932) { return Narrow(Wide(utf8, CP_UTF8), 932, cp932); }
-bool Utf8FromCp932(const std::string& cp932, std::string* utf8) {
-  Narrow(Wide(cp932, 932), CP_UTF8, utf8);
-  return true;
-}
-
-bool IsCp932(const std::string& text) {
-  return text.empty() || MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(), 0, 0) != 0;
 }
 
 std::string ArgumentAsUtf8(const char* argument) {

@@ -56,7 +56,8 @@ std::string PlanJson(const Plan& plan, long long bytes) {
   auto text = [](const std::string& t) { return Json(Utf8(t)); };
   std::string s = "{\"folders\":" + JsonArray(plan.folders, text);
   s += ",\"files\":" + JsonArray(plan.files, [](const PlanFile& f) {
-    return "{\"path\":" + Json(Utf8(f.path)) + ",\"bytes\":" + std::to_string(f.bytes) + "}";
+    return "{\"path\":" + Json(Utf8(f.path)) + ",\"bytes\":" + std::to_string(f.bytes) +
+           ",\"source\":" + Json(Utf8(f.source)) + ",\"disc\":" + std::to_string(f.disc) + "}";
   });
   s += ",\"prompts\":" + JsonArray(plan.prompts, text);
   s += ",\"shortcuts\":" + JsonArray(plan.shortcuts, [](const PlanShortcut& c) {

@@ -4,6 +4,7 @@
 // the command line for one option that installs the whole game. All texts
 // are UTF-8 here; host paths are as given, relative to the file's folder.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,31 @@ struct DiscDescription {
   std::string directx;   // host path of the DirectX set-up folder, or ""
   std::string discName;  // the disc prompt's name of a disc, {n} its number; "" for caption + " ディスク{n}"
   std::string media;     // "" when the file names none
+  // The installer's own identity on the discs: its version information
+  // ("" takes the defaults: version 1.0, "<caption> インストーラー",
+  // "Copyright (C) <maker>") and icon (host path of any picture, or "").
+  std::string version, description, copyright, icon;
+  // An Authenticode signature: host paths of the PEM certificate (chain)
+  // and its PEM private key, or both "".
+  std::string certificate, key;
   std::vector<DescribedOption> options;
+  // Where each value was given, for the messages that refuse it: the file
+  // ("" when made from the command line) and the line of each key ("caption",
+  // "option.0.name", "option.0.include", "option.0.shortcuts", ...).
+  std::string file;
+  std::map<std::string, int> lines;
 };
 
 // false with *error saying which key is wrong where.
 bool ReadDescriptionFile(const std::string& path, DiscDescription* description, std::string* error);
+// The same for the file's text, read already from path.
+bool ReadDescriptionText(const std::string& text, const std::string& path, DiscDescription* description,
+                         std::string* error);
+
+// Where a value was given, to begin a message: "game.toml:3: " for a key of
+// the file, "--caption: " for an argument, "game.toml: " for a key the file
+// lacks.
+std::string DescriptionPlace(const DiscDescription& description, const std::string& key);
 
 // The name of disc n in its prompt.
 std::string DiscName(const DiscDescription& description, int n);

@@ -65,7 +65,8 @@ bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const
         }
       }
       if (!found) {
-        *error = "option " + std::to_string(o + 1) + " includes \"" + given + "\", which is not in the game folder";
+        *error = DescriptionPlace(description, "option." + std::to_string(o) + ".include") + "option " +
+                 std::to_string(o) + " includes \"" + given + "\", which is not in the game folder";
         return false;
       }
     }
@@ -98,27 +99,39 @@ bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const
     if (bare) wanted.push_back(DiscPiece{(int)f, bare, {}, 0, ""});
   }
 
-  // Placed in order; a piece that fits on no disc is split where the disc fills.
+  // The discs filled in list order up to their room, a folder split where a
+  // disc fills: no disc is begun while the one before has room for the next
+  // file, so the count is the least the room allows. The empty folders are
+  // made from disc 1, so that an option that adds only a folder asks for no
+  // other disc.
+  const long long largest = room.capacity - room.laterFixed - DiscSpace::OfFolder();
   int disc = 1;
   long long used = room.firstFixed;
-  auto fixedOf = [&](int d) { return d == 1 ? room.firstFixed : room.laterFixed; };
+  for (const DiscPiece& piece : wanted)
+    if (piece.files.empty()) used += DiscSpace::OfFolder();
   layout->pieces.clear();
   for (const DiscPiece& piece : wanted) {
     const GameFolder& folder = tree.folders[piece.folder];
-    long long need = PieceRoom(folder, piece.files);
-    if (used + need > room.capacity && need <= room.capacity - room.laterFixed && used > fixedOf(disc)) {
-      ++disc;
-      used = room.laterFixed;
+    if (piece.files.empty()) {
+      DiscPiece bare = piece;
+      bare.disc = 1;
+      layout->pieces.push_back(bare);
+      continue;
     }
     DiscPiece part = piece;
     part.files.clear();
     long long partRoom = DiscSpace::OfFolder();
     for (int file : piece.files) {
-      long long fileRoom = DiscSpace::OfFile(folder.files[file].bytes);
-      if (DiscSpace::OfFolder() + fileRoom > room.capacity - room.laterFixed) {
+      long long bytes = folder.files[file].bytes, fileRoom = DiscSpace::OfFile(bytes);
+      if (fileRoom > largest) {
         std::string path = folder.path.empty() ? folder.files[file].name : folder.path + "/" + folder.files[file].name;
-        *error = "the game's file \"" + path + "\" (" + std::to_string(folder.files[file].bytes) +
-                 " bytes) is larger than one disc holds (" + std::to_string(room.capacity) + " bytes)";
+        // The largest file a disc can take: whole sectors, less its directory record.
+        long long most = (largest - DiscSpace::OfFile(0)) / kSectorBytes * kSectorBytes;
+        *error = "the game's file \"" + path + "\" (" + std::to_string(bytes) +
+                 " bytes) is larger than one disc holds: a disc of " + std::to_string(room.capacity) +
+                 " bytes takes files of at most " + std::to_string(most) +
+                 " bytes, with the room its file system and the disc's own files (" +
+                 std::to_string(room.capacity - most) + " bytes) take";
         return false;
       }
       if (used + partRoom + fileRoom > room.capacity) {
@@ -138,6 +151,9 @@ bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const
     layout->pieces.push_back(part);
     used += partRoom;
   }
+  // In the list's order on each disc (parents first), disc by disc.
+  std::stable_sort(layout->pieces.begin(), layout->pieces.end(),
+                   [](const DiscPiece& a, const DiscPiece& b) { return a.disc < b.disc; });
   layout->discs = disc;
   if (layout->discs > 9999 || layout->pieces.size() > 9999 * 10) {
     *error = "the game needs " + std::to_string(layout->discs) + " discs";
@@ -152,10 +168,16 @@ bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const
 }
 
 std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescription& description,
-                                       const DiscLayout& layout) {
+                                       const DiscLayout& layout, std::vector<std::vector<std::string>>* lineKeys) {
   std::vector<std::string> lists;
+  if (lineKeys) lineKeys->assign(description.options.size(), {});
   for (size_t o = 0; o < description.options.size(); ++o) {
     const DescribedOption& option = description.options[o];
+    const std::string key = "option." + std::to_string(o) + ".";
+    auto line = [&](const std::string& from) {
+      if (lineKeys) (*lineKeys)[o].push_back(from);
+    };
+    line(key + "name");
     long long megabytes = (layout.optionBytes[o] + kMegabyte - 1) / kMegabyte;
     std::string program = description.program;
     std::replace(program.begin(), program.end(), '/', '\\');
@@ -166,12 +188,15 @@ std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescripti
       if (piece.disc != disc) {
         disc = piece.disc;
         text += "change \"" + DiscName(description, disc) + "\", \"" + ProbeFileName(disc) + "\"\r\n";
+        line("disc_name");
       }
       std::string destination = tree.folders[piece.folder].path;
       std::replace(destination.begin(), destination.end(), '/', '\\');
       text += "\"" + piece.discFolder + "\" -> \"" + destination + "\"\r\n";
+      line(key + "include");
     }
     for (const DescribedShortcut& s : option.shortcuts) {
+      line(key + "shortcut." + std::to_string(&s - &option.shortcuts[0]) + ".name");
       std::string target = s.target;
       std::replace(target.begin(), target.end(), '/', '\\');
       text += "shortcut \"" + s.name + "\", \"" + target + "\"\r\n";

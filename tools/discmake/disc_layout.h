@@ -38,9 +38,12 @@ struct DiscRoom {
 bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const DiscRoom& room, DiscLayout* layout,
                  std::string* error);
 
-// The file lists' texts (UTF-8, CR LF): one per option.
+// The file lists' texts (UTF-8, CR LF): one per option. lineKeys, when
+// given, gets for each list and line the description's key it comes from
+// ("option.0.name", "option.0.include", "disc_name", "option.0.shortcut.1").
 std::vector<std::string> FileListTexts(const GameTree& tree, const DiscDescription& description,
-                                       const DiscLayout& layout);
+                                       const DiscLayout& layout,
+                                       std::vector<std::vector<std::string>>* lineKeys = nullptr);
 
 // "disc2.id": the file whose presence tells the installer disc n is in.
 std::string ProbeFileName(int disc);

@@ -96,21 +96,21 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 
 bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, DiscPlan* p, std::string* error) {
   GameTree& tree = p->tree;
-  if (!ReadGameTree(game, &tree, error)) return false;
+  if (!ReadGameTree(game, "the game", &tree, error)) return false;
+  auto at = [&](const std::string& key) { return DescriptionPlace(d, key); };
 
   // install.txt.
   std::string caption, maker, title, bland, execmessage;
-  if (!ControlText("caption", d.caption, kPathLimit, &caption, error) ||
-      !ControlText("maker", d.maker, kPathLimit, &maker, error) ||
-      !ControlText("title", d.title, kPathLimit, &title, error) ||
-      !ControlText("bland", d.bland, kPathLimit, &bland, error) ||
-      !ControlText("execmessage", d.execmessage, 1023, &execmessage, error))
+  if (!ControlText(at("caption") + "caption", d.caption, kPathLimit, &caption, error) ||
+      !ControlText(at("maker") + "maker", d.maker, kPathLimit, &maker, error) ||
+      !ControlText(at("title") + "title", d.title, kPathLimit, &title, error) ||
+      !ControlText(at("bland") + "bland", d.bland, kPathLimit, &bland, error) ||
+      !ControlText(at("execmessage") + "execmessage", d.execmessage, 1023, &execmessage, error))
     return false;
-  for (const std::string* name : {&title, &bland}) {
-    std::string fault = WindowsNameFault(*name, true);
-    if (!fault.empty())
-      return Fail(error, std::string(name == &title ? "title" : "bland") + " names a folder and cannot: " + fault);
-  }
+  if (d.hasExecmessage && d.execmessage.empty())
+    p->warnings.push_back(at("execmessage") +
+                          "execmessage is empty: Run game shows an empty message before the game starts (leave the "
+                          "key out for none)");
   // In code page 932 already: the keywords and quotes are ASCII.
   std::string& installTxt = p->installTxt;
   installTxt = "caption \"" + caption + "\"\r\nmaker \"" + maker + "\"\r\ntitle \"" + title + "\"\r\nbland \"" + bland +
@@ -126,7 +126,7 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
 
   // The program and the shortcuts name files of the options that install them.
   const GameFile* program = FindGameFile(tree, d.program);
-  if (!program) return Fail(error, "the program \"" + d.program + "\" is not a file of the game folder");
+  if (!program) return Fail(error, at("program") + "the program \"" + d.program + "\" is not a file of the game folder");
 
   // comment.txt, installer.bmp, autorun.inf, the DirectX folder.
   std::string& comment = p->comment;
@@ -134,25 +134,36 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
   std::string why;
   if (!d.comment.empty()) {
     std::string utf8;
-    if (!ReadWholeFile(d.comment, &utf8)) return Fail(error, "the notes " + d.comment + " cannot be read");
+    if (!ReadWholeFile(d.comment, &utf8)) return Fail(error, at("comment") + "the notes " + d.comment + " cannot be read");
     if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
-    if (!ShiftJisFromUtf8(WithCrLf(utf8), &comment, &why)) return Fail(error, "the notes " + d.comment + ": " + why);
+    for (size_t cr = utf8.find('\r'), line = 1, counted = 0; cr != std::string::npos; cr = utf8.find('\r', cr + 1)) {
+      if (cr + 1 < utf8.size() && utf8[cr + 1] == '\n') continue;
+      for (; counted < cr; ++counted) line += utf8[counted] == '\n' ? 1 : 0;
+      p->warnings.push_back(at("comment") + "the notes " + d.comment + " have a CR without an LF on line " +
+                            std::to_string(line) + ": it is dropped, and the line goes on (line ends are CR LF)");
+      break;
+    }
+    if (!ShiftJisFromUtf8(WithCrLf(utf8), &comment, &why))
+      return Fail(error, at("comment") + "the notes " + d.comment + ": " + why);
     if (comment.size() > kCommentLimit)
-      return Fail(error, "the notes " + d.comment + " are " + std::to_string(comment.size()) +
+      return Fail(error, at("comment") + "the notes " + d.comment + " are " + std::to_string(comment.size()) +
                              " bytes in Shift-JIS; the installer shows only the first 50000");
   } else {
     ShiftJisFromUtf8(d.caption + "\r\n", &comment, &why);
   }
-  if (!d.picture.empty() && !TitleBitmap(d.picture, &bitmap, error)) return false;
+  if (!d.picture.empty() && !TitleBitmap(d.picture, &bitmap, error)) {
+    *error = at("picture") + *error;
+    return false;
+  }
   std::string& autorun = p->autorun;
   ShiftJisFromUtf8("[autorun]\r\nopen=installer.exe\r\nicon=installer.exe,0\r\nlabel=" + d.caption + "\r\n", &autorun,
                    &why);
   GameTree& directx = p->directx;
   if (!d.directx.empty()) {
-    if (!ReadGameTree(d.directx, &directx, error)) return Fail(error, "the DirectX folder: " + *error);
+    if (!ReadGameTree(d.directx, "the DirectX set-up", &directx, error)) return Fail(error, at("directx") + *error);
     bool setup = false;
     for (const GameFile& f : directx.folders[0].files) setup = setup || f.name == "dxsetup.exe";
-    if (!setup) return Fail(error, "the DirectX folder " + d.directx + " has no dxsetup.exe");
+    if (!setup) return Fail(error, at("directx") + "the DirectX folder " + d.directx + " has no dxsetup.exe");
   }
 
   // The room the first disc's own files take, and a later disc's probe.
@@ -181,45 +192,57 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
   DiscLayout& layout = p->layout;
   if (!LayOutDiscs(tree, d, room, &layout, error)) return false;
 
+  // Taken, but likely not as meant.
+  if (!d.discName.empty() && d.discName.find("{n}") == std::string::npos)
+    p->warnings.push_back(at("disc_name") + "disc_name has no {n}: every disc prompt asks for the same name");
+  if (d.discName.find("{N}") != std::string::npos)
+    p->warnings.push_back(at("disc_name") + "disc_name has {N}, which stays as it is: {n} stands for the number");
+  for (size_t n = 0; n < d.options.size(); ++n)
+    for (size_t m = 0; m < n; ++m)
+      if (d.options[n].name == d.options[m].name) {
+        p->warnings.push_back(at("option." + std::to_string(n) + ".name") + "option " + std::to_string(n) +
+                              " has the name of option " + std::to_string(m) +
+                              ", \"" + d.options[n].name + "\": the option list offers both under one name");
+        break;
+      }
+
   // The file lists, and every name and path checked against the installer's limits.
   for (size_t n = 0; n < d.options.size(); ++n) {
     std::string name;
-    if (!ControlText("option " + std::to_string(n + 1) + "'s name", d.options[n].name, kPathLimit, &name, error))
-      return false;
+    std::string option = "option " + std::to_string(n), key = "option." + std::to_string(n) + ".";
+    if (!ControlText(at(key + "name") + option + "'s name", d.options[n].name, kPathLimit, &name, error)) return false;
     if (!OptionInstalls(tree, layout, (int)n, program))
-      return Fail(error, "option " + std::to_string(n + 1) + " does not install the program \"" + d.program + "\"");
+      return Fail(error, at(key + "include") + option + " does not install the program \"" + d.program + "\"");
     for (const DescribedShortcut& s : d.options[n].shortcuts) {
-      if (!ControlText("the shortcut name", s.name, kPathLimit, &name, error) ||
-          !ControlText("the shortcut target", s.target, kPathLimit, &name, error))
+      std::string place = at(key + "shortcut." + std::to_string(&s - &d.options[n].shortcuts[0]) + ".name");
+      if (!ControlText(place + "the shortcut name", s.name, kPathLimit, &name, error) ||
+          !ControlText(place + "the shortcut target", s.target, kPathLimit, &name, error))
         return false;
       const GameFile* target = FindGameFile(tree, s.target);
       if (!target || !OptionInstalls(tree, layout, (int)n, target))
-        return Fail(error, "option " + std::to_string(n + 1) + "'s shortcut \"" + s.name + "\" names \"" + s.target +
+        return Fail(error, place + option + "'s shortcut \"" + s.name + "\" names \"" + s.target +
                                "\", which the option does not install");
     }
   }
   for (int disc = 2; disc <= layout.discs; ++disc)
-    if (!ControlText("the disc name", DiscName(d, disc), kPathLimit, &why, error)) return false;
+    if (!ControlText(at("disc_name") + "the disc name", DiscName(d, disc), kPathLimit, &why, error)) return false;
   std::vector<std::string>& lists = p->lists;
-  for (const std::string& text : FileListTexts(tree, d, layout)) {
+  for (const std::string& text : FileListTexts(tree, d, layout, &p->listKeys)) {
     std::string cp932;
     if (!ShiftJisFromUtf8(text, &cp932, &why)) return Fail(error, "a file list: " + why);
     if (cp932.size() > kFileListLimit)
-      return Fail(error, "a file list is " + std::to_string(cp932.size()) + " bytes; the installer reads only 65536");
+      return Fail(error, at("option." + std::to_string(lists.size())) + "filelist" + std::to_string(lists.size()) +
+                             ".txt would be " + std::to_string(cp932.size()) + " bytes; the installer reads only 65536");
     lists.push_back(cp932);
   }
-  const std::string destination = "C:\\Program Files\\" + bland + "\\" + title + "\\";
+  // The paths on the disc; those installed are the installer's to measure,
+  // in each default destination it can choose (the check of the planned discs).
   for (const DiscPiece& piece : layout.pieces) {
     const GameFolder& folder = tree.folders[piece.folder];
-    std::string into = folder.windows.empty() ? destination : destination + folder.windows + "\\";
     for (int f : piece.files) {
       std::string name;
       ShiftJisFromUtf8(folder.files[f].name, &name, &why);
       std::string shown = folder.path.empty() ? folder.files[f].name : folder.path + "/" + folder.files[f].name;
-      if ((into + name).size() > kPathLimit)
-        return Fail(error, "\"" + shown + "\" would be installed as a path of " + std::to_string((into + name).size()) +
-                               " bytes in the default destination " + destination +
-                               ", more than the 259 Windows allows");
       if (("D:\\" + piece.discFolder + "\\" + name).size() > kPathLimit)
         return Fail(error, "\"" + shown + "\" has a name too long for a path on the disc");
       if (iso && JolietLength(folder.files[f].name) > kJolietLimit)
@@ -228,10 +251,6 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
         return Fail(error, "\"" + shown + "\" is " + std::to_string(folder.files[f].bytes) +
                                " bytes: an ISO 9660 image holds files of at most 4 GiB - 1 bytes");
     }
-    if (into.size() > kPathLimit)
-      return Fail(error, "the folder \"" + folder.path + "\" would be installed as a path of " +
-                             std::to_string(into.size()) +
-                             " bytes in the default destination, more than the 259 Windows allows");
   }
 
   // DirectX on the first disc and on each an installation ends on: the set-up

@@ -1,9 +1,10 @@
 // Everything the discs will hold, made and checked before a byte is
 // written: the game tree laid out over the media, the control files in
 // code page 932 (install.txt, comment.txt, the file lists, autorun.inf), the
-// title bitmap, the DirectX folder. A name or text the installer cannot
-// take (outside code page 932, a double quote, over its length, a path over
-// 259 bytes in the default destination) is refused here, with what and why.
+// title bitmap, the DirectX folder. A name or text no control file can hold
+// (outside code page 932, a double quote, over its field) is refused here,
+// with its place in the description; what the installer itself would
+// refuse, the check of the planned discs finds (planned_discs.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct DiscPlan {
   std::vector<std::string> lists;                    // filelistK.txt
   std::vector<bool> directxOn;                       // [disc]: the DirectX folder goes on it
   std::string volume;                                // the images' volume name before "_N"
+  std::vector<std::vector<std::string>> listKeys;    // [list][line - 1]: the description's key it comes from
+  std::vector<std::string> warnings;                 // what is taken but likely not meant, with its place
 };
 
 // iso: the discs are also made into ISO images, whose limits then apply.

@@ -1,5 +1,6 @@
 #include "disc_writer.h"
 
+#include "disc_contents.h"
 #include "disc_output.h"
 
 namespace {
@@ -20,42 +21,22 @@ bool WriteDiscs(const DiscPlan& plan, const std::string& work, bool copy, bool i
   for (const DiscPiece& piece : plan.layout.pieces) totalFiles += (long long)piece.files.size();
   for (int n = 1; n <= plan.layout.discs; ++n) {
     std::string root = DiscFolder(work, n);
-    if (!MakeFolder(root, error) || !MakeFolder(root + "/game", error)) return false;
-    bool ok = true;
-    for (size_t f = 0; plan.directxOn[n] && f < plan.directx.folders.size(); ++f) {
-      const GameFolder& from = plan.directx.folders[f];
-      std::string into = root + "/DirectX" + (from.path.empty() ? "" : "/" + from.path);
-      ok = ok && MakeFolder(into, error);
-      for (const GameFile& file : from.files) {
-        bool linked;
-        ok = ok && PlaceFile(file.host, into + "/" + file.name, copy, &linked, error);
-      }
-    }
-    if (!ok) return false;
-    if (n == 1) {
-      ok = WriteFileBytes(root + "/installer.exe", plan.installer, error) &&
-           WriteFileBytes(root + "/install.txt", plan.installTxt, error) &&
-           WriteFileBytes(root + "/comment.txt", plan.comment, error) &&
-           WriteFileBytes(root + "/autorun.inf", plan.autorun, error) &&
-           (plan.bitmap.empty() || WriteFileBytes(root + "/installer.bmp", plan.bitmap, error));
-      for (size_t k = 0; ok && k < plan.lists.size(); ++k)
-        ok = WriteFileBytes(root + "/filelist" + std::to_string(k) + ".txt", plan.lists[k], error);
-      if (!ok) return false;
-    } else if (!WriteFileBytes(root + "/" + ProbeFileName(n), "disc " + std::to_string(n) + "\r\n", error)) {
-      return false;
-    }
-  }
-  for (const DiscPiece& piece : plan.layout.pieces) {
-    std::string folder = DiscFolder(work, piece.disc) + "/game/" + piece.discFolder.substr(5);
-    if (!MakeFolder(folder, error)) return false;
-    for (int f : piece.files) {
+    if (!MakeFolder(root, error)) return false;
+    for (const DiscItem& item : DiscContents(plan, n)) {
       if (*interrupted) return Interrupted(error);
-      const GameFile& file = plan.tree.folders[piece.folder].files[f];
-      bool linked;
-      if (!PlaceFile(file.host, folder + "/" + file.name, copy, &linked, error)) return false;
-      count->copied += linked ? 0 : 1;
-      progress->Show("disc " + std::to_string(piece.disc) + " of " + std::to_string(plan.layout.discs) + ", " +
-                     std::to_string(++count->placed) + " of " + std::to_string(totalFiles) + " files");
+      std::string path = root + "/" + item.path;
+      if (item.folder) {
+        if (!MakeFolder(path, error)) return false;
+      } else if (item.host.empty()) {
+        if (!WriteFileBytes(path, item.bytes, error)) return false;
+      } else {
+        bool linked;
+        if (!PlaceFile(item.host, path, copy, &linked, error)) return false;
+        if (!item.game) continue;
+        count->copied += linked ? 0 : 1;
+        progress->Show("disc " + std::to_string(n) + " of " + std::to_string(plan.layout.discs) + ", " +
+                       std::to_string(++count->placed) + " of " + std::to_string(totalFiles) + " files");
+      }
     }
   }
   for (int n = 1; n <= plan.layout.discs; ++n)

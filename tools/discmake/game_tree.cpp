@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ReadFolder(const fs::path& host, int index, GameTree* tree, std::string* error) {
+bool ReadFolder(const std::string& what, const fs::path& host, int index, GameTree* tree, std::string* error) {
   std::error_code failed;
   std::vector<fs::directory_entry> entries;
   for (fs::directory_iterator it(host, failed), end; !failed && it != end; it.increment(failed)) entries.push_back(*it);
@@ -30,22 +30,24 @@ bool ReadFolder(const fs::path& host, int index, GameTree* tree, std::string* er
     std::string shown = tree->folders[index].path.empty() ? name : tree->folders[index].path + "/" + name;
     std::string windows, why;
     if (!ShiftJisFromUtf8(name, &windows, &why)) {
-      *error = "the game's name \"" + shown + "\": " + why;
+      // Its place counted within the path shown, whose folders passed.
+      ShiftJisFromUtf8(shown, &windows, &why);
+      *error = what + "'s name \"" + shown + "\": " + why;
       return false;
     }
     std::string fault = WindowsNameFault(windows, true);
     if (!fault.empty()) {
-      *error = "the game's name \"" + shown + "\" cannot be a Windows name: " + fault;
+      *error = what + "'s name \"" + shown + "\" cannot be a Windows name: " + fault;
       return false;
     }
     if (!folded.insert(FoldedName(windows)).second) {
-      *error = "the game's name \"" + shown +
+      *error = what + "'s name \"" + shown +
                "\" differs from another one in its folder only in case, as Windows does not tell names apart";
       return false;
     }
     fs::file_status status = entry.status(failed);
     if (!failed && fs::is_directory(status) && entry.is_symlink(failed)) {
-      *error = "the game's folder \"" + shown + "\" is a symbolic link: give the folder itself";
+      *error = what + "'s folder \"" + shown + "\" is a symbolic link: give the folder itself";
       return false;
     } else if (!failed && fs::is_directory(status)) {
       subfolders.push_back({entry.path(), name});
@@ -54,7 +56,7 @@ bool ReadFolder(const fs::path& host, int index, GameTree* tree, std::string* er
       if (failed) break;
       tree->folders[index].files.push_back({name, entry.path().u8string(), bytes});
     } else {
-      *error = "the game's entry \"" + shown + "\" is " + (failed ? failed.message() : "neither a file nor a folder");
+      *error = what + "'s entry \"" + shown + "\" is " + (failed ? failed.message() : "neither a file nor a folder");
       return false;
     }
   }
@@ -71,19 +73,19 @@ bool ReadFolder(const fs::path& host, int index, GameTree* tree, std::string* er
     folder.windows = parent.windows.empty() ? name : parent.windows + "\\" + name;
     folder.parent = index;
     tree->folders.push_back(folder);
-    if (!ReadFolder(sub.first, (int)tree->folders.size() - 1, tree, error)) return false;
+    if (!ReadFolder(what, sub.first, (int)tree->folders.size() - 1, tree, error)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool ReadGameTree(const std::string& folder, GameTree* tree, std::string* error) {
+bool ReadGameTree(const std::string& folder, const std::string& what, GameTree* tree, std::string* error) {
   tree->folders.assign(1, GameFolder{"", "", -1, {}});
   std::error_code failed;
   if (!fs::is_directory(fs::u8path(folder), failed)) {
-    *error = "the game folder " + folder + " does not exist or is not a folder";
+    *error = what + " folder " + folder + " does not exist or is not a folder";
     return false;
   }
-  return ReadFolder(fs::u8path(folder), 0, tree, error);
+  return ReadFolder(what, fs::u8path(folder), 0, tree, error);
 }

@@ -21,7 +21,8 @@ struct GameTree {
   std::vector<GameFolder> folders;  // parents before their subfolders, [0] the game folder
 };
 
-// Reads the game folder; false with *error naming the first name Windows
-// cannot hold (a character outside code page 932, a reserved name, two names
-// that differ only in case) or the first entry that cannot be read.
-bool ReadGameTree(const std::string& folder, GameTree* tree, std::string* error);
+// Reads a folder of files for the discs (the game, the DirectX set-up:
+// what, as the messages name it); false with *error naming the first name
+// Windows cannot hold (a character outside code page 932, a reserved name,
+// two names that differ only in case) or the first entry that cannot be read.
+bool ReadGameTree(const std::string& folder, const std::string& what, GameTree* tree, std::string* error);

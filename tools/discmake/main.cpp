@@ -21,6 +21,8 @@
 #include "disc_output.h"
 #include "disc_plan.h"
 #include "disc_writer.h"
+#include "installer_identity.h"
+#include "planned_discs.h"
 #include "report.h"
 
 namespace fs = std::filesystem;
@@ -169,7 +171,16 @@ int main(int argc, char** argv) {
   if (!ReadWholeFile(o.installer, &plan.installer))
     return Fail("no installer at " + o.installer + " (build the Windows build, or give --installer FILE)");
   if (!PlanDiscs(d, o.game, o.iso, &plan, &error)) return Fail(error);
+  if (!GiveInstallerIdentity(d, o.game, o.iso, &plan, &error)) return Fail(error);
   const int discs = plan.layout.discs;
+  // What the installer would refuse on these discs, found before a byte of
+  // them is written.
+  std::vector<std::string> refused;
+  if (CheckPlannedDiscs(d, plan, kProgramsFolder, &refused) > 0) {
+    for (const std::string& why : refused) fprintf(stderr, "discmake: %s\n", why.c_str());
+    return Fail("the installer would fail on these discs (" + std::to_string(refused.size()) +
+                (refused.size() == 1 ? " error" : " errors") + "): nothing is written");
+  }
 
   // Written beside the final folders, under a temporary name.
   if (!outExisted && !fs::create_directories(out, failed))
@@ -201,6 +212,8 @@ int main(int argc, char** argv) {
   request.programs = kProgramsFolder;
   request.media = media.name;
   request.capacity = media.capacity;
+  // The names and paths are the plan's, which a standard user's run checked.
+  request.asStandardUser = false;
   CheckReport report;
   CheckDisc(request, &report);
   std::string capacity;
@@ -222,10 +235,11 @@ int main(int argc, char** argv) {
 
   std::string text = ReportText(report, false);
   if (report.errors || report.warnings) fputs(text.c_str(), stdout);
+  for (const std::string& warning : plan.warnings) printf("discmake: warning: %s\n", warning.c_str());
   if (!capacity.empty()) fputs(capacity.c_str(), stdout);
   printf("discmake: %d disc%s of %s in %s, %lld files (%lld copied, the rest hard-linked); %d errors, %d warnings\n",
          discs, discs == 1 ? "" : "s", media.name.c_str(), o.out.c_str(), count.placed, count.copied,
-         report.errors + (capacity.empty() ? 0 : 1), report.warnings);
+         report.errors + (capacity.empty() ? 0 : 1), report.warnings + (int)plan.warnings.size());
   if (fflush(stdout) != 0 || ferror(stdout)) return 2;
   return report.errors || !capacity.empty() ? 1 : 0;
 }

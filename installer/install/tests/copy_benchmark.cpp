@@ -22,6 +22,7 @@
 #include "install_log.h"
 #include "installer_state.h"
 #include "progress_window.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -137,8 +138,7 @@ void SleepOneMillisecond(FakeProcesses*) {
 
 void Prepare() {
   if (!g_root.empty()) return;
-  char pattern[] = "/tmp/dexo-copy-bench.XXXXXX";
-  g_root = mkdtemp(pattern);
+  g_root = MakeTempFolder("dexo-copy-bench");
   mkdir((g_root + "/src").c_str(), 0777);
   // Written through the copy buffer, so the peak memory is the copy's own.
   for (int f = 0; f < kFiles; ++f) {

@@ -23,6 +23,12 @@ int FakeProcesses::GetCurrentFolder(char* out, int size) { return CopyOut(curren
 int FakeProcesses::GetUserTempFolder(char* out, int size) { return CopyOut(userTempFolder, out, size); }
 int FakeProcesses::GetUserProgramsFolder(char* out, int size) { return CopyOut(userProgramsFolder, out, size); }
 void FakeProcesses::GetToday(char* out) { memcpy(out, today.c_str(), 9); }
+
+int FakeProcesses::GetProgramVersion(char* out, int size) {
+  if (programVersion.empty() || (int)programVersion.size() >= size) return 0;
+  memcpy(out, programVersion.c_str(), programVersion.size() + 1);
+  return (int)programVersion.size();
+}
 int FakeProcesses::StartProgramElevated(const char* program, const char* folder, void** process) {
   startedElevated.push_back(std::string(program) + "|" + (folder ? folder : ""));
   *process = (void*)(200 + startedElevated.size());

@@ -784,7 +784,7 @@ struct TypedLogTest : UninstallTest {
     files.AddFile("C:\\Menu\\Programs\\Maker\\Game\\Title.lnk", "link");
     files.AddFile("C:\\Games\\Dexo\\~DXK0000.TMP", "the player's save");
     WriteRecord(kGame);
-    ProgramsEntry entry = {"ゲーム", "\"C:\\Games\\Dexo\\uninst\\installer.exe\" /uninstall", "", "Maker", kGame,
+    ProgramsEntry entry = {"ゲーム", "\"C:\\Games\\Dexo\\uninst\\installer.exe\" /uninstall", "", "Maker", "1.0", kGame,
                            "20270101", 1};
     ASSERT_TRUE(WriteProgramsEntry(entry));
   }

@@ -122,6 +122,17 @@ std::vector<BrokenDisc> BrokenDiscs() {
        "\"..\"、CONなどの装置名、末尾が.か空白）。",
        "The maker of install.txt cannot name one Start-menu folder", 1, true},
 
+      {"bland ending in a lone lead byte", {Put("install.txt", InstallTxt("c", "m", "t", "b\x82"))}, "error",
+       "install.txt", 0, 0,
+       "install.txtのblandの値は、レジストリのキー名に使えません（空、先頭か末尾が\\、\\が二つ続く、制御文字を含む、"
+       "２バイト文字の１バイト目だけの文字がある）。",
+       "The bland of install.txt cannot name a registry key", 2, true},  // and the bytes 82 22 are no character
+      {"title beginning with a backslash", {Put("install.txt", InstallTxt("c", "m", "\\t", "b"))}, "error",
+       "install.txt", 0, 0,
+       "install.txtのtitleの値は、レジストリのキー名に使えません（空、先頭か末尾が\\、\\が二つ続く、制御文字を含む、"
+       "２バイト文字の１バイト目だけの文字がある）。",
+       "The title of install.txt cannot name a registry key", 1, true},
+
       // the file lists
       {"no filelist0.txt", {Remove("filelist0.txt")}, "error", "filelist0.txt", 0, 0, "filelist0.txtがありません。",
        "not in the installer's folder", 1, true},
@@ -159,6 +170,13 @@ std::vector<BrokenDisc> BrokenDiscs() {
       {"destination with a leading backslash", {List(std::string(kCopy) + "\"data\" -> \"\\x\"\n")}, "error",
        "filelist0.txt", 3, 1, "コピー先フォルダ\"\\x\"はインストール先の外を指しています。",
        "is not a folder below the installation folder", 1, true},
+      {"title picture compressed", {Put("installer.bmp", Bitmap(256, 256).replace(30, 1, "\x01"))}, "warning",
+       "installer.bmp", 0, 0, "", "(its pixels are RLE8-compressed, which the reader does not take", 0, false},
+      {"title picture a renamed PNG", {Put("installer.bmp", std::string("\x89PNG\r\n\x1a\n") + std::string(80, '\0'))},
+       "warning", "installer.bmp", 0, 0, "", "(it is a PNG picture, not a Windows bitmap", 0, false},
+      {"a name Windows reads back as another", {Put("data/minus\xE2\x88\x92sign.txt", "x")}, "error", "filelist0.txt",
+       2, 1, "", "its character U+2212 \"\xE2\x88\x92\" (character 6) is not in code page 932 as Windows reads it back",
+       1, false},
       {"disc file named as the install log", {Put("data/INSTLOG.TXT", "planted")}, "error", "filelist0.txt", 2, 1,
        "ファイル\"D:\\data\\INSTLOG.TXT\"はインストールログと同じ名前のため、インストール先にコピーできません。",
        "would be copied onto the install log", 2, true},
@@ -223,7 +241,7 @@ std::vector<BrokenDisc> BrokenDiscs() {
       {"names that differ in case", {Put("data/README.TXT", "R")}, "error", "filelist0.txt", 2, 1, "",
        "differ only in case", 1, false},
       {"name not in code page 932", {Put("data/\xc3\xa9t\xc3\xa9.txt", "e")}, "error", "filelist0.txt", 2, 1, "",
-       "characters that code page 932 lacks", 1, false},
+       "its character U+00E9 \"\xc3\xa9\" (character 1) is not in code page 932", 1, false},
       {"names that differ in case in two folders",
        {List(std::string(kCopy) + "\"more\" -> \"\"\n"), Put("more/README.TXT", "R")}, "error", "filelist0.txt",
        3, 1, "", "readme.txt and C:\\Program Files\\Brand\\Test\\README.TXT differ only in case", 1, false},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "disc_media.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ TEST(DiscMedia, ATreeTakesWholeSectorsPerFileAndRoomPerFolder) {
   struct Scratch {
     std::string root;
     Scratch() {
-      char pattern[] = "/tmp/disc-media-test.XXXXXX";
-      root = mkdtemp(pattern);
+      root = MakeTempFolder("disc-media-test");
     }
     ~Scratch() { system(("rm -rf '" + root + "'").c_str()); }
   } scratch;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "disc_check.h"
+#include "temp_folder.h"
 
 namespace {
 
 struct ThreeDiscs {
   std::string root;
   ThreeDiscs() {
-    char pattern[] = "/tmp/disc-order-test.XXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("disc-order-test");
   }
   ~ThreeDiscs() { system(("rm -rf '" + root + "'").c_str()); }
   std::string Disc(int n) const { return root + "/disc" + std::to_string(n); }

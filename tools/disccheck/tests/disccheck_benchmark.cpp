@@ -10,14 +10,14 @@
 #include <string>
 
 #include "disc_check.h"
+#include "temp_folder.h"
 
 namespace {
 
 const int kFolders = 100, kFilesPerFolder = 100;
 
 std::string MakeDisc() {
-  char pattern[] = "/tmp/disccheck-bench.XXXXXX";
-  std::string root = mkdtemp(pattern);
+  std::string root = MakeTempFolder("disccheck-bench");
   std::string list = "\"full\", 40, \"f00\\\\game.exe\"\n";
   std::string block(4096, 'x');
   for (int d = 0; d < kFolders; ++d) {

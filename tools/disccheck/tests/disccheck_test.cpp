@@ -15,6 +15,7 @@
 #include "disc_media.h"
 #include "host_files.h"
 #include "text_encoding.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ namespace {
 struct Discs {
   std::string root;
   Discs() {
-    char pattern[] = "/tmp/disccheck-test.XXXXXX";
-    root = mkdtemp(pattern);
+    root = MakeTempFolder("disccheck-test");
     mkdir(First().c_str(), 0755);
     mkdir(Second().c_str(), 0755);
   }
@@ -370,6 +370,29 @@ TEST(DiscCheck, EveryDestinationTooLongIsNamed) {
       << Describe(report);
 }
 
+// A user of Vista or later who may not write Program Files installs into
+// the user's own programs folder by default, where the same path is longer.
+TEST(DiscCheck, APathTooLongOnlyInTheStandardUsersDestinationIsNamed) {
+  Discs discs;
+  std::string sub(200, 'd');
+  discs.Write(Apply(CleanDisc(), {{"filelist0.txt", "\"標準\", 1, \"" + sub + "\\game.exe\"\n\"data\" -> \"" + sub + "\"\n", false}}));
+  CheckReport report = discs.Check();
+  std::string folder = "C:\\Users\\Player\\AppData\\Local\\Programs\\Brand\\Test\\" + sub + "\\";
+  EXPECT_EQ(report.errors, 1) << Describe(report);
+  std::vector<std::string> found;
+  for (const Diagnostic& d : report.diagnostics)
+    if (d.severity == kError) found.push_back(d.file + ":" + std::to_string(d.line) + " " + d.explanation);
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "filelist0.txt:2 The path " + folder +
+                       "readme.txt is too long: it is 261 bytes, 2 more than the 259 it may have. (So it is for a "
+                       "user of Windows Vista or later who may not write Program Files: the installer's default "
+                       "destination is then the user's own programs folder "
+                       "C:\\Users\\Player\\AppData\\Local\\Programs\\Brand\\.)"}));
+  // The plan is the first user's.
+  ASSERT_EQ(report.options.size(), 1u);
+  EXPECT_EQ(report.options[0].plan.folders.at(0).compare(0, 17, "C:\\Program Files\\"), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -392,6 +415,26 @@ TEST(DiscCheck, AChangeWithoutAFolderForTheNextDiscIsAnErrorAtItsStatement) {
   EXPECT_NE(d.explanation.find("no folder was given for it"), std::string::npos) << d.explanation;
   // The installation the check followed broke off at the prompt, as a user's would.
   EXPECT_EQ(report.options[0].plan.files.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A Start the installer refuses ends the installation before the DirectX
+// offer: the note says so, not that the disc lacks the set-up.
+TEST(DiscCheck, ARefusedStartIsWhyNoDirectXSetUpIsOffered) {
+  Discs discs;
+  discs.Write(Apply(CleanDisc(), {{"install.txt", "caption \"a:b\"\nmaker \"m\"\ntitle \"t\"\nbland \"b\"\n", false},
+                                  {"DirectX/dxsetup.exe", "MZ", false}}));
+  CheckReport report = discs.Check();
+  std::vector<std::string> notes;
+  for (const Diagnostic& d : report.diagnostics)
+    if (d.severity == kInfo) notes.push_back(d.explanation);
+  EXPECT_EQ(notes, (std::vector<std::string>{"Option 0's installation ends before it completes, so no DirectX set-up "
+                                             "is offered after it (disc 1, in the drive then, has "
+                                             "DirectX\\dxsetup.exe)."}))
+      << Describe(report);
 }
 
 }  // namespace

@@ -87,10 +87,17 @@ TEST(DiscLayout, ListsCopyEveryFolderParentsFirstAndAskForEachDiscTheyNeed) {
        {"\"game\\0001\" -> \"\";\"game\\0002\" -> \"m\";change \"disc2.id\";\"game\\0003\" -> \"m\";"
         "\"game\\0004\" -> \"z\";",
         "\"game\\0001\" -> \"\";change \"disc2.id\";\"game\\0004\" -> \"z\";"}},
-      {"a folder that fits a disc of its own starts the next one",
+      {"a folder that would fit a disc of its own is split where the disc fills: no disc is wasted",
        {"game.exe=10", "a/", "a/1=300000", "b/", "b/1=300000", "b/2=300000"},
        {{"."}},
-       {"\"game\\0001\" -> \"\";\"game\\0002\" -> \"a\";change \"disc2.id\";\"game\\0003\" -> \"b\";"}},
+       {"\"game\\0001\" -> \"\";\"game\\0002\" -> \"a\";\"game\\0003\" -> \"b\";change \"disc2.id\";"
+        "\"game\\0004\" -> \"b\";"}},
+      {"an empty folder behind the first disc's end is made from disc 1",
+       {"game.exe=10", "m/", "m/1=300000", "m/2=300000", "m/3=300000", "z/"},
+       {{"."}, {"game.exe", "z"}},
+       {"\"game\\0001\" -> \"\";\"game\\0002\" -> \"m\";\"game\\0003\" -> \"z\";change \"disc2.id\";"
+        "\"game\\0004\" -> \"m\";",
+        "\"game\\0001\" -> \"\";\"game\\0003\" -> \"z\";"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +118,18 @@ TEST(DiscLayout, ListsCopyEveryFolderParentsFirstAndAskForEachDiscTheyNeed) {
   }
 }
 
+// Three folders of 6 MB on media of 10 MB: two discs, the second folder
+// split between them (whole folders would take three).
+TEST(DiscLayout, FoldersSplitAtTheBoundaryTakeTheLeastDiscs) {
+  GameTree tree = Tree({"game.exe=10", "a/", "a/1=3000000", "a/2=3000000", "b/", "b/1=3000000", "b/2=3000000", "c/",
+                        "c/1=3000000", "c/2=3000000"});
+  DiscDescription d = Options({{"."}});
+  DiscLayout layout;
+  std::string error;
+  ASSERT_TRUE(LayOutDiscs(tree, d, DiscRoom{10000000, 400000, 100000}, &layout, &error)) << error;
+  EXPECT_EQ(layout.discs, 2);
+}
+
 TEST(DiscLayout, SizeWordsAreWholeMegabytesRoundedUp) {
   GameTree tree = Tree({"game.exe=1048576", "a/", "a/f=1"});
   DiscDescription d = Options({{"."}, {"game.exe"}});
@@ -128,9 +147,16 @@ TEST(DiscLayout, WhatCannotBeLaidOutIsNamed) {
     std::vector<std::string> include;
     const char* says;
   } cases[] = {
-      {{"game.exe=10", "m/", "m/big=900000"}, {"."}, "\"m/big\" (900000 bytes) is larger than one disc holds"},
-      {{"game.exe=10"}, {"missing"}, "option 1 includes \"missing\", which is not in the game folder"},
+      {{"game.exe=10", "m/", "m/big=900000"}, {"."}, "\"m/big\" (900000 bytes) is larger than one disc holds: a disc of 1200000 bytes takes files of at "
+       "most 792576 bytes"},
+      {{"game.exe=10", "m/", "m/big=792577"}, {"."}, "(792577 bytes) is larger than one disc holds"},
+      {{"game.exe=10"}, {"missing"}, "option 0 includes \"missing\", which is not in the game folder"},
   };
+  // The largest file the message names is taken.
+  DiscLayout fits;
+  std::string error;
+  EXPECT_TRUE(LayOutDiscs(Tree({"game.exe=10", "m/", "m/big=792576"}), Options({{"."}}), kRoom, &fits, &error))
+      << error;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     GameTree tree = Tree(c.tree);

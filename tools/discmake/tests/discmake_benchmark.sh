@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # discmake on a game of 10,000 files in 100 folders, 2,000,000,000 bytes of
 # real (not sparse) data, against cp -al (linking) and cp -r (copying) of the
-# same tree, side by side in one run; times and peak memory.
-#   discmake_benchmark.sh discmake
+# same tree, side by side in one run; times and peak memory. With BEFORE (a
+# discmake built from an earlier commit) that one runs in the same rounds.
+#   discmake_benchmark.sh discmake [BEFORE]
 set -eu
 discmake=$1
+before=${2:-}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 python3 - "$scratch/game" <<'PY'
@@ -45,9 +47,17 @@ for round in 1 2 3; do
   measure "discmake" "$scratch/out" "$discmake" "$scratch/game" -o "$scratch/out" "${simple[@]}"
   measure "cp -r" "$scratch/copied" cp -r "$scratch/game" "$scratch/copied"
   measure "discmake --copy" "$scratch/out" "$discmake" "$scratch/game" -o "$scratch/out" --copy "${simple[@]}"
+  if [ -n "$before" ]; then
+    measure "before" "$scratch/out" "$before" "$scratch/game" -o "$scratch/out" "${simple[@]}"
+    measure "before --copy" "$scratch/out" "$before" "$scratch/game" -o "$scratch/out" --copy "${simple[@]}"
+  fi
 done
-for name in "cp -al" "discmake" "cp -r" "discmake --copy"; do
+names=("cp -al" "discmake" "cp -r" "discmake --copy")
+[ -z "$before" ] || names+=("before" "before --copy")
+for name in "${names[@]}"; do
   printf '%-18s %7.2f s  peak %7d KiB\n' "$name" "${best[$name]}" "${peak[$name]}"
 done
 awk -v a="${best[discmake]}" -v b="${best[cp -al]}" -v c="${best[discmake --copy]}" -v d="${best[cp -r]}" 'BEGIN {
   printf "discmake / cp -al: %.1f   discmake --copy / cp -r: %.2f\n", a / (b > 0.005 ? b : 0.005), c / (d > 0.005 ? d : 0.005) }'
+[ -z "$before" ] || awk -v a="${best[before]}" -v b="${best[cp -al]}" -v c="${best[before --copy]}" -v d="${best[cp -r]}" 'BEGIN {
+  printf "before: discmake / cp -al: %.1f   discmake --copy / cp -r: %.2f\n", a / (b > 0.005 ? b : 0.005), c / (d > 0.005 ? d : 0.005) }'

@@ -3,8 +3,15 @@
 //       the default destination, pressing OK at each disc prompt once the
 //       asked disc is in the drive (or after 2 s), and No to the DirectX offer
 //   drive_installer uninstall CAPTION        uninstalls the game
+//   drive_installer run CAPTION PROGRAM      Run game: the game's program
+//       (its Windows path) must start and still run after 3 s; then it is
+//       closed as its close box would (ended after 10 s more)
+//   drive_installer uninstall-entry CAPTION  uninstalls through the command
+//       line of the programs-list entry whose DisplayName is CAPTION, as
+//       the list's Uninstall button does, answering Yes and OK
 // Exit code 0 when every step came as expected; otherwise what the screen
-// showed is printed and the installer is ended.
+// showed is printed and the installer is ended. run-disc.sh --test and the
+// discmake tests run it.
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -95,6 +102,92 @@ int Uninstall(const std::wstring& caption) {
   return 0;
 }
 
+struct ProgramSearch {
+  const std::wstring* path;
+  HWND window;
+};
+
+BOOL CALLBACK IsProgramsWindow(HWND window, LPARAM data) {
+  ProgramSearch* s = (ProgramSearch*)data;
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  if (!IsWindowVisible(window) || id == GetCurrentProcessId()) return TRUE;
+  Process p = OfWindow(window);
+  bool same = p.handle && lstrcmpiW(ImagePathOf(p).c_str(), s->path->c_str()) == 0;
+  Close(p);
+  if (same) s->window = window;
+  return same ? FALSE : TRUE;
+}
+
+// The visible top-level window of a process whose program is path.
+HWND WindowOfProgram(const std::wstring& path, Process* found) {
+  ProgramSearch search = {&path, 0};
+  EnumWindows(IsProgramsWindow, (LPARAM)&search);
+  if (search.window) *found = OfWindow(search.window);
+  return search.window;
+}
+
+int RunGame(const std::wstring& caption, const std::wstring& program) {
+  HWND dialog = WaitForWindow(caption, 0, 60000);
+  if (!dialog) return Fail("no main dialog");
+  copy = OfWindow(dialog);
+  if (!WaitUntil([&] { return Buttons(dialog) == "011"; })) return Fail("the game is not installed");
+  Click(dialog, kRunGame);
+  // The disc's execmessage, when it has one; then the installer ends.
+  if (HWND box = WaitForWindow(L"実行確認", copy.id, 3000)) Click(box, IDOK);
+  if (WaitForExit(copy) != 0) return Fail("the installer did not end after Run game");
+  Process game;
+  HWND window = 0;
+  WaitUntil([&] { return (window = WindowOfProgram(program, &game)) != 0; }, 30000);
+  if (!window) return Fail("no window of the game's program " + Utf8(program));
+  if (WaitForExit(game, 3000) != -1) return Fail("the game ended within 3 s");
+  Close(window);
+  if (WaitForExit(game, 10000) == -1) {
+    fprintf(stderr, "drive_installer: the game did not close within 10 s of its close box; ended\n");
+    TerminateProcess(game.handle, 0);
+  }
+  Close(game);
+  return 0;
+}
+
+// The entry's UninstallString, started as the programs list starts it.
+int UninstallFromEntry(const std::wstring& caption) {
+  const wchar_t kList[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  std::wstring command;
+  HKEY list;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kList, 0, KEY_READ, &list) != ERROR_SUCCESS) return Fail("no programs list");
+  wchar_t name[256];
+  for (DWORD i = 0; command.empty(); ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(list, i, name, &length, 0, 0, 0, 0) != ERROR_SUCCESS) break;
+    HKEY entry;
+    if (RegOpenKeyExW(list, name, 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
+    wchar_t value[1024];
+    DWORD size = sizeof value - sizeof(wchar_t);
+    if (RegQueryValueExW(entry, L"DisplayName", 0, 0, (BYTE*)value, &size) == ERROR_SUCCESS) {
+      value[size / sizeof(wchar_t)] = 0;
+      size = sizeof value - sizeof(wchar_t);
+      if (caption == value && RegQueryValueExW(entry, L"UninstallString", 0, 0, (BYTE*)value, &size) == ERROR_SUCCESS) {
+        value[size / sizeof(wchar_t)] = 0;
+        command = value;
+      }
+    }
+    RegCloseKey(entry);
+  }
+  RegCloseKey(list);
+  if (command.empty()) return Fail("no programs-list entry named " + Utf8(caption));
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  Process started = Start(L"", command, system);
+  if (!started.handle) return Fail("the entry's command line does not start: " + Utf8(command));
+  if (WaitForExit(started) != 0) return Fail("the uninstaller from the entry did not hand over to its copy");
+  Close(started);
+  if (Answer(L"アンインストールの確認", IDYES, 0) == L"<no box>") return Fail("no uninstall question");
+  std::wstring done = Answer(L"アンインストール完了確認", IDOK, 0);
+  if (done != L"アンインストールしました。") return Fail("the uninstall ended with " + Utf8(done));
+  return 0;
+}
+
 }  // namespace
 
 int wmain() {
@@ -102,6 +195,10 @@ int wmain() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc == 4 && std::wstring(argv[1]) == L"install") return Install(_wtoi(argv[2]), argv[3]);
   if (argc == 3 && std::wstring(argv[1]) == L"uninstall") return Uninstall(argv[2]);
-  fprintf(stderr, "usage: drive_installer install OPTION CAPTION | uninstall CAPTION\n");
+  if (argc == 4 && std::wstring(argv[1]) == L"run") return RunGame(argv[2], argv[3]);
+  if (argc == 3 && std::wstring(argv[1]) == L"uninstall-entry") return UninstallFromEntry(argv[2]);
+  fprintf(stderr,
+          "usage: drive_installer install OPTION CAPTION | uninstall CAPTION | run CAPTION PROGRAM | "
+          "uninstall-entry CAPTION\n");
   return 2;
 }

@@ -5,13 +5,17 @@
 # (the files stay small: Wine copies every byte), into the default
 # destination; the installation must be the option's part of the game tree,
 # file for file (beside the install log and the uninstaller's folder), and
-# the uninstall in a second run must leave nothing.
-#   install_under_wine.sh OPTION discmake installer.exe drive_installer.exe
+# the uninstall in a second run must leave nothing. The game is a studio's
+# own (its caption, maker and version): the installer on the discs names
+# none of the sample's names and carries the studio's, and so does the
+# programs-list entry (DisplayVersion).
+#   install_under_wine.sh OPTION discmake installer.exe drive_installer.exe check_program_resources.sh
 set -u
 option=$1
 discmake=$2
 installer=$3
 driver=$4
+check_resources=$5
 here=$(cd "$(dirname "$0")" && pwd)
 scripts=$here/../../../scripts
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/discmake-wine.XXXXXX")
@@ -34,9 +38,21 @@ fail() {
 
 [ -x "$discmake" ] || fail "no $discmake: build the native build first (scripts/test.sh does)"
 bash "$here/make_game.sh" "$scratch" 800000
+sed -i 's/^caption = .*/caption = "海辺の約束"/; s/^maker = .*/maker = "波音ソフト"/; s/^title = .*/title = "UmibeNoYakusoku"/;
+  s/^bland = .*/bland = "Namioto"/; /^picture/a version = "2.5.1"' "$scratch/game.toml"
 "$discmake" "$scratch/game" -o "$scratch/out" --description "$scratch/game.toml" --media 2000000 \
   --installer "$installer" --quiet >"$scratch/discmake.txt" || { cat "$scratch/discmake.txt"; fail "discmake failed"; }
 [ -d "$scratch/out/disc3" ] || fail "the game did not take three discs"
+bash "$check_resources" --no-game-names "$scratch/out/disc1/installer.exe" >"$scratch/resources.txt" ||
+  { cat "$scratch/resources.txt"; fail "the installer on the discs"; }
+wrestool -x --raw --type=16 --name=1 --language=1041 "$scratch/out/disc1/installer.exe" |
+  iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n' >"$scratch/version.txt"
+for value in 波音ソフト "海辺の約束 インストーラー" 海辺の約束 2.5.1; do
+  grep -qxF "$value" "$scratch/version.txt" || fail "the installer's version information lacks $value"
+done
+"$discmake" "$scratch/game" -o "$scratch/again" --description "$scratch/game.toml" --media 2000000 \
+  --installer "$installer" --quiet >/dev/null && cmp -s "$scratch/out/disc1/installer.exe" "$scratch/again/disc1/installer.exe" ||
+  fail "the installer made again differs"
 [ "$(iconv -f cp932 -t utf-8 "$scratch/out/disc1/filelist0.txt" | grep -c -- '-> "movie"')" -ge 2 ] ||
   fail "the movie folder was not split"
 
@@ -65,8 +81,8 @@ run_with() {
   [ "$rc" = 0 ] || { cat "$scratch/run-disc.txt"; fail "the driver failed: $*"; }
 }
 
-run_with install "$option" 浅葱の記憶
-game_folder="$scratch/run/prefix/drive_c/Program Files/Hoshiyomi/AsagiNoKioku"
+run_with install "$option" 海辺の約束
+game_folder="$scratch/run/prefix/drive_c/Program Files/Namioto/UmibeNoYakusoku"
 [ -f "$game_folder/instlog.txt" ] || fail "no installation in $game_folder"
 # Beside the game: the install log, and the uninstaller with its control
 # files copied from the first disc.
@@ -76,18 +92,22 @@ done
 (cd "$game_folder" && find . -mindepth 1 ! -path ./instlog.txt ! -path ./uninst ! -path './uninst/*' \
   \( -type d -printf '%P/\n' -o -printf '%P\n' \) | LC_ALL=C sort) >"$scratch/installed.txt"
 diff "$scratch/expected$option.txt" "$scratch/installed.txt" || fail "option $option installed another tree"
+# The entry's version is the installer's (user.reg is the prefix's current user's hive).
+entry=$(sed -n '/^\[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Namioto_UmibeNoYakusoku\]/,/^$/p' \
+  "$scratch/run/prefix/user.reg")
+echo "$entry" | grep -qx '"DisplayVersion"="2.5.1"' || fail "the entry's DisplayVersion is not 2.5.1: $entry"
 while read -r path; do
   case $path in */) continue ;; esac
   cmp -s "$scratch/game/$path" "$game_folder/$path" || fail "$path differs from the game's"
 done <"$scratch/installed.txt"
 
-run_with uninstall 浅葱の記憶
-left=$(cd "$scratch/run/prefix/drive_c/Program Files" && find Hoshiyomi 2>/dev/null)
-[ -z "$(cd "$scratch/run/prefix/drive_c/Program Files" && find Hoshiyomi -type f 2>/dev/null)" ] ||
+run_with uninstall 海辺の約束
+left=$(cd "$scratch/run/prefix/drive_c/Program Files" && find Namioto 2>/dev/null)
+[ -z "$(cd "$scratch/run/prefix/drive_c/Program Files" && find Namioto -type f 2>/dev/null)" ] ||
   fail "the uninstall left files: $left"
 [ ! -e "$game_folder" ] || fail "the uninstall left the installation folder: $left"
 # The brand folder above it, which the Start step made, goes too.
 [ -z "$left" ] || fail "the uninstall left $left"
 menu=$(echo "$scratch"/run/prefix/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs)
-[ ! -e "$menu/星詠みソフト" ] || fail "the uninstall left the Start-menu folder"
+[ ! -e "$menu/波音ソフト" ] || fail "the uninstall left the Start-menu folder"
 echo "option $option: installed $(wc -l <"$scratch/installed.txt") entries from $(ls -d "$scratch"/out/disc* | wc -l) discs, uninstalled to nothing"

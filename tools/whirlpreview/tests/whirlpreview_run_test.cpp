@@ -28,6 +28,7 @@
 #include "preview_output.h"
 #include "whirl_kernels.h"
 #include "whirl_render.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,9 @@ class WhirlpreviewRun : public testing::Test {
   static void SetUpTestSuite() { Magick::InitializeMagick(NULL); }
 
   void SetUp() override {
-    char pattern[] = "/tmp/whirlpreview-test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern) != NULL);
-    dir_ = pattern;
+    std::string made = MakeTempFolder("whirlpreview-test");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
     // whirlpreview's temporary folder, which it must leave as it found it.
     fs::create_directory(dir_ / "tmp");
     setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
