@@ -194,7 +194,7 @@ TEST_F(UninstallUnderWine, APartialUninstallBesideAnotherGameOfTheMakerIsFinishe
   Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
   ASSERT_NE(holder.handle, nullptr);
   ConfirmUninstall();
-  UninstallFailed();
+  UninstallFailed(held);
   EXPECT_FALSE(Exists(menu));
   TerminateProcess(holder.handle, 0);
   EXPECT_EQ(WaitForExit(holder), 0);
