@@ -14,8 +14,19 @@ echo "== folder copy (native, in-memory files)"
 build/bench/installer/install/copy_benchmark
 echo "== folder copy under Wine (real files, against CopyFileA)"
 scripts/wine-run.sh "$(find build/windows -name copy_throughput_wine.exe | head -n 1)"
-echo "== whirl kernels"
-bash plugins/whirl/tests/run_benchmarks.sh build/bench build/windows
+# The whirl figures beside those of an earlier commit (WHIRL_BASE, by default
+# the one before the window-procedure stub and the SSE2 mirrors changed),
+# built from that commit's tree in build/bench-whirl-before.
+whirl_base=${WHIRL_BASE:-31f547b}
+rm -rf build/bench-whirl-before
+mkdir -p build/bench-whirl-before/src
+git archive "$whirl_base" | tar -x -C build/bench-whirl-before/src
+cmake -S build/bench-whirl-before/src -B build/bench-whirl-before/windows -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/build/bench-whirl-before/src/cmake/toolchain-i686-mingw.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/bench-whirl-before/windows -j "$(nproc)" --target whirl_timing >/dev/null
+echo "== whirl kernels: $whirl_base (earlier) and now, side by side"
+bash plugins/whirl/tests/run_benchmarks.sh build/bench build/windows build/bench-whirl-before/windows
 echo "== disccheck: 10,000 files in 100 folders (native; peak memory of the whole process)"
 build/bench/tools/disccheck/disccheck_benchmark
 echo "== the sample game's transitions under Wine"

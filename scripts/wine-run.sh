@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs one Windows program under 32-bit Wine the way the tests need it:
-# code page 932, a fresh prefix copied from a cached template (so no test sees
-# what an earlier one left in the registry or the Windows folder), drive D:
-# mapped to an empty folder for disc images, and a private Xvfb display.
+# Runs one Windows program under 32-bit Wine the way the tests need it: a
+# Japanese system (code page 932) unless told another locale, a fresh prefix
+# copied from a cached template (so no test sees what an earlier one left in
+# the registry or the Windows folder), drive D: mapped to an empty folder for
+# disc images, and a private Xvfb display.
 # Exit code: the program's.
 #   DEXO_WINE_DISPLAY=host  use the caller's $DISPLAY instead of a private Xvfb
 #   DEXO_WINE_DISPLAY=none  no display at all (a console program)
@@ -27,6 +28,15 @@
 #                           that even root cannot write them; the program
 #                           then sees DEXO_WINE_READ_ONLY_DONE=1 (unset where
 #                           mounting is not allowed: the test skips itself)
+#   DEXO_WINE_LOCALE=L      the system and user locale Wine runs with, a glibc
+#                           locale name: ja_JP (the default; code page 932),
+#                           en_US (1252), zh_CN (936), ko_KR (949), ... Wine
+#                           takes both, and the ANSI and OEM code pages, from
+#                           the Unix locale of each start, so one prefix may
+#                           be run with two locales in turn. A locale the
+#                           system lacks is compiled once with localedef into
+#                           the cache beside the prefix template (no root
+#                           needed) and found through LOCPATH.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # Everything of a read-only run, Wine's server included, lives in the
@@ -41,7 +51,33 @@ cache=${DEXO_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dexo-wine}
 version=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
 template=$cache/template-$version
 
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+locale=${DEXO_WINE_LOCALE:-ja_JP}
+case $locale in
+  [a-z][a-z]_[A-Z][A-Z] | [a-z][a-z][a-z]_[A-Z][A-Z]) ;;
+  *) echo "wine-run: DEXO_WINE_LOCALE=$locale is no locale name such as en_US" >&2; exit 125 ;;
+esac
+# UTF-8 for the Unix side (file names, X's text); the Windows side's code
+# pages follow from the language and country alone.
+if ! locale -a 2>/dev/null | grep -qix "$locale\.utf-\?8"; then
+  mkdir -p "$cache/locales"
+  (
+    flock 9
+    if [ ! -d "$cache/locales/$locale.UTF-8" ]; then
+      rm -rf "$cache/locales/$locale.UTF-8.tmp"
+      # localedef's exit code 1 means warnings only: the locale is written.
+      localedef -i "$locale" -f UTF-8 "$cache/locales/$locale.UTF-8.tmp" >/dev/null 2>&1
+      [ -f "$cache/locales/$locale.UTF-8.tmp/LC_CTYPE" ] && mv "$cache/locales/$locale.UTF-8.tmp" "$cache/locales/$locale.UTF-8"
+    fi
+  ) 9>"$cache/locales/lock"
+  if [ ! -d "$cache/locales/$locale.UTF-8" ]; then
+    echo "wine-run: cannot compile the locale $locale with localedef" >&2
+    exit 125
+  fi
+  export LOCPATH=$cache/locales
+fi
+# (This shell cannot switch to a locale compiled here: it does not read
+# LOCPATH again, and says so. Wine, started afresh, does.)
+export LANG=$locale.UTF-8 LC_ALL=$locale.UTF-8 2>/dev/null
 export WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=${DEXO_WINE_DLL_OVERRIDES:+;$DEXO_WINE_DLL_OVERRIDES}"
 

@@ -46,7 +46,7 @@ static void AddShortcut(const char* folder, const char* name, const char* target
     return;
   }
   AppendInstallLog(InstallLogPath, path);
-  CreateShortcut(path, target);
+  if (!CreateShortcut(path, target)) Tell(kMsgShortcutCannotCreate, path);
 }
 
 static void CreateStartMenuEntries(const char* programs) {
@@ -63,8 +63,12 @@ static void CreateStartMenuEntries(const char* programs) {
   AppendInstallLog(InstallLogPath, line);
   snprintf(line, sizeof line, ":%s\\%s", programs, InstallSettings.maker);
   AppendInstallLog(InstallLogPath, line);
-  // Not checked: a folder that cannot be made leaves shortcuts that cannot be saved.
-  CreatePath(gameFolder);
+  // A folder that cannot be made (a name this system cannot hold) gets no
+  // shortcuts, and the player is told once.
+  if (!CreatePath(gameFolder)) {
+    Tell(kMsgStartMenuFolderCannotCreate, gameFolder);
+    return;
+  }
 
   AddShortcut(gameFolder, InstallSettings.title, GameExePath);
   for (int i = 0; i < kShortcutCount; ++i) {
@@ -184,10 +188,51 @@ static void WriteEntry(const char* uninstaller) {
   if (!WriteProgramsEntry(entry)) Ui().MessageBox(MainDialogWindow, kMsgEntryCannotWrite, kTitleInstallError, kMbOk);
 }
 
+static unsigned char g_heldPicture[kHeldPictureSize];
+static int g_heldPictureLength = -1;  // none held
+
+// The recorded installation folder, where the uninstall itself would act:
+// never a relative folder.
+static int RecordedGameFolder(char* gameFolder) {
+  return ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", kPathSize) && IsAbsoluteLocalFolder(gameFolder);
+}
+
+void HoldUninstallerPicture() {
+  g_heldPictureLength = -1;
+  char gameFolder[kPathSize], picture[kPathSize];
+  if (!RecordedGameFolder(gameFolder) ||
+      snprintf(picture, sizeof picture, "%s%s\\installer.bmp", gameFolder, kUninstallerFolder) >= kPathSize)
+    return;
+  OpenStream stream(picture, kOpenRead);
+  if (!stream.get()) return;
+  int length = 0;
+  for (int n; length < kHeldPictureSize; length += n) {
+    n = Files().Read(stream.get(), g_heldPicture + length, kHeldPictureSize - length);
+    if (n < 0) return;
+    if (n == 0) break;
+  }
+  // One that fills the buffer may go on: a picture cut short is none.
+  if (length == kHeldPictureSize) return;
+  g_heldPictureLength = length;
+}
+
+// The picture held before the uninstall, back in the uninstaller's folder.
+static void PutBackUninstallerPicture() {
+  char folder[kPathSize], picture[kPathSize];
+  if (g_heldPictureLength < 0 || !UninstallerPath(picture, folder, "installer.bmp") || PathExists(picture)) return;
+  MakeUninstallerFolder(folder);
+  AppendInstallLog(InstallLogPath, picture);
+  Files().SetNormalAttributes(picture);
+  OpenStream stream(picture, kOpenWrite);
+  int written = stream.get() && Files().Write(stream.get(), g_heldPicture, g_heldPictureLength) == g_heldPictureLength;
+  stream.Close();
+  // A picture cut short is no picture; without it the uninstaller works all the same.
+  if (!written) Files().DeleteFile(picture);
+}
+
 void KeepUninstaller() {
   char gameFolder[kPathSize], program[kPathSize], log[kPathSize];
-  // Only where the uninstall itself would act: never a relative folder.
-  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", kPathSize) || !IsAbsoluteLocalFolder(gameFolder) ||
+  if (!RecordedGameFolder(gameFolder) ||
       snprintf(program, sizeof program, "%s%s\\installer.exe", gameFolder, kUninstallerFolder) >= kPathSize ||
       snprintf(log, sizeof log, "%sinstlog.txt", gameFolder) >= kPathSize || PathExists(program) || !PathExists(log))
     return;
@@ -199,7 +244,7 @@ void KeepUninstaller() {
   memcpy(InstallFolder, gameFolder, sizeof InstallFolder);
   memcpy(InstallLogPath, log, sizeof InstallLogPath);
   char uninstaller[kPathSize];
-  if (CopyUninstaller(uninstaller)) CopyUninstallerPicture();
+  if (CopyUninstaller(uninstaller)) PutBackUninstallerPicture();
   memcpy(InstallFolder, folder, sizeof InstallFolder);
 }
 

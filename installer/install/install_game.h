@@ -14,4 +14,12 @@ int CreateShortcut(const char* path, const char* target);
 // After an uninstall that left part of the installation (a file in use):
 // puts the uninstaller beside the game back, logged, when it went with the
 // rest, so that the installed-programs entry, which stays, still works.
+// Its picture is the one HoldUninstallerPicture read before the uninstall.
 void KeepUninstaller();
+
+// Before an uninstall: reads the picture of the uninstaller beside the game
+// (its uninst\installer.bmp), which the uninstall deletes, so that
+// KeepUninstaller can put that one back rather than whatever lies in the
+// current folder. A picture larger than kHeldPictureSize is not kept.
+enum { kHeldPictureSize = 1 << 20 };
+void HoldUninstallerPicture();

@@ -15,6 +15,7 @@
 #include "log_line_check.h"
 #include "messages.h"
 #include "processes.h"
+#include "record_key_names.h"
 #include "report_fatal.h"
 #include "resources.h"
 #include "script_reader.h"
@@ -226,6 +227,7 @@ void SetBeforeFileList(void (*step)()) { g_beforeFileList = step; }
 
 int BeginInstallation(OptionsDialogView& view) {
   RefuseUnfitStartMenuNames();
+  RefuseUnfitRecordKeyNames();
   char candidate[kPathSize];
   int option = 0;
   if (!ConfirmInstallFolder(view, candidate, &option)) return 0;

@@ -5,6 +5,8 @@
 #include "progress_window.h"
 #include "resources.h"
 #include "windows_progress_window.h"
+#include "windows_dialog_font.h"
+#include "windows_wide.h"
 
 namespace {
 
@@ -13,7 +15,13 @@ enum { kCopyTimer = 1 };
 class DialogSink : public ProgressSink {
  public:
   explicit DialogSink(HWND dialog) : dialog_(dialog) {}
-  void ShowPaths(const char* text) override { SetDlgItemTextA(dialog_, IDC_COPY_PATHS, text); }
+  void ShowPaths(const char* text) override {
+    if (const WideCalls* w = Wide()) {
+      w->SetDlgItemTextW(dialog_, IDC_COPY_PATHS, WideText(text, 1).get());
+    } else {
+      SetDlgItemTextA(dialog_, IDC_COPY_PATHS, text);
+    }
+  }
   void SetPosition(int percent) override {
     SendMessageA(GetDlgItem(dialog_, IDC_COPY_PROGRESS), PBM_SETPOS, percent, 0);
   }
@@ -35,6 +43,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   DialogSink sink(dialog);
   switch (message) {
     case WM_INITDIALOG:
+      KeepJapaneseDialogFont(dialog);
       ShowCopyRequest(sink, *g_request);
       SetTimer(dialog, kCopyTimer, 100, 0);
       UpdateWindow(dialog);
@@ -55,7 +64,9 @@ class WindowsProgressWindow : public ProgressWindow {
  public:
   int Run(const CopyRequest& request) override {
     g_request = &request;
-    int result = (int)DialogBoxParamA((HINSTANCE)ModuleInstance, "IDD_KEIKA", 0, ProgressDialogProc, 0);
+    const WideCalls* w = Wide();
+    int result = w ? (int)w->DialogBoxParamW((HINSTANCE)ModuleInstance, L"IDD_KEIKA", 0, ProgressDialogProc, 0)
+                   : (int)DialogBoxParamA((HINSTANCE)ModuleInstance, "IDD_KEIKA", 0, ProgressDialogProc, 0);
     g_request = 0;
     // -1: the window could not be made, so nothing was copied.
     return result == 1 ? 1 : 0;

@@ -1,5 +1,7 @@
-// Which bytes start a double-byte character in the process's multibyte code
-// page, so that a trail byte of 0x5C is never taken for a backslash.
+// Which bytes start a double-byte character. The installer's text (control
+// files, messages, the install log) is Shift-JIS on every player's system, so
+// this is code page 932's rule always, never the system's: on an English or
+// Korean Windows a trail byte of 0x5C is still no backslash.
 #pragma once
 
 class CodePage {
@@ -8,14 +10,10 @@ class CodePage {
   virtual int IsLeadByte(unsigned char byte) = 0;
 };
 
-// The classifier in use: the system's on Windows once the program has set
-// it, code page 932 until then and in native tests.
-CodePage& CurrentCodePage();
-void UseCodePage(CodePage* codePage);
+CodePage& CurrentCodePage();  // code page 932, the only one
+CodePage* ShiftJisCodePage();
 
-CodePage* ShiftJisCodePage();  // code page 932, independent of the system
-
-// Bytes of the character that text starts with under the current code page:
-// 2 for a lead byte with a trail byte behind it, else 1. Stepping by it never
-// takes a trail byte of 0x5C for a backslash, nor steps past the zero byte.
+// Bytes of the character that text starts with: 2 for a lead byte with a
+// trail byte behind it, else 1. Stepping by it never takes a trail byte of
+// 0x5C for a backslash, nor steps past the zero byte.
 int CharacterLength(const char* text);

@@ -42,6 +42,9 @@ class FileSystem {
   virtual int CreateFolder(const char* path) = 0;           // CreateDirectoryA, 1 on success
   virtual int SetNormalAttributes(const char* path) = 0;    // SetFileAttributesA(FILE_ATTRIBUTE_NORMAL)
   virtual int CopyFileOver(const char* from, const char* to) = 0;  // CopyFileA, overwriting
+  // CopyFileA failing where to exists: a file made new, so no other
+  // process's file is ever taken for this one's. 1 on success.
+  virtual int CopyFileNew(const char* from, const char* to) = 0;
   virtual int DeleteFile(const char* path) = 0;    // the run-time library's remove, 1 on success
   virtual int RemoveFolder(const char* path) = 0;  // rmdir: only an empty folder, 1 on success
   // Opens the file read-only and takes its length; 0 when it cannot be opened.
@@ -68,6 +71,10 @@ class FileSystem {
   // a junction or a mount point. 0 for a missing path, and always on
   // Windows 98, which has none.
   virtual int IsReparsePoint(const char* path) = 0;
+  // MoveFileExA(MOVEFILE_DELAY_UNTIL_REBOOT): Windows NT deletes the file
+  // at its next start, where this user may ask for it (an administrator).
+  // 1 when asked for; 0 elsewhere.
+  virtual int DeleteAtRestart(const char* path) { return 0; }
 };
 
 // The file system in use: the Windows one in the program, a fake in tests.

@@ -66,6 +66,11 @@ class Processes {
   // This program's own ProductVersion (its version information) in the
   // system's code page; its length, 0 when it has none.
   virtual int GetProgramVersion(char* out, int size) { return 0; }
+  // 1 when the file's owner is this process's user, or the owner this
+  // process gives what it makes (the administrators' group, for an
+  // administrator of Windows XP); 1 also where files have no owner (Windows
+  // 98 and ME), 0 when the owner cannot be read.
+  virtual int IsOwnFile(const char* path) { return 1; }
 };
 
 Processes& System();

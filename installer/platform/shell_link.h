@@ -7,8 +7,8 @@ class ShellLinks {
   virtual ~ShellLinks() {}
   // Creates or overwrites the shortcut file at path, pointing at target and
   // starting in workingFolder; shown normally, no arguments, description,
-  // hotkey or icon. 1 when the link object was made and offered to save
-  // itself, whether or not the save then succeeded; 0 otherwise.
+  // hotkey or icon. 1 when the shortcut file was saved; 0 otherwise (such as
+  // a folder that is missing, or a name the system cannot make).
   virtual int CreateShortcut(const char* path, const char* target, const char* workingFolder) = 0;
 };
 

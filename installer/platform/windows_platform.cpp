@@ -1,11 +1,9 @@
 #include "windows_platform.h"
 
-#include "code_page.h"
 #include "file_system.h"
 #include "processes.h"
 #include "store.h"
 #include "user_interface.h"
-#include "windows_code_page.h"
 
 FileSystem* WindowsFiles();
 Processes* WindowsSystem();
@@ -17,5 +15,4 @@ void UseWindowsPlatform() {
   UseSystem(WindowsSystem());
   UseUi(WindowsUi());
   UseStore(WindowsRegistry());
-  UseCodePage(WindowsCodePage());
 }

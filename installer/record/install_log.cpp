@@ -162,11 +162,11 @@ void CreateInstallLog(const char* path) {
 void AppendInstallLog(const char* path, const char* line) {
   FileStream* log = Files().Open(path, kOpenAppend);
   if (!log) ReportFatal(kMsgLogCannotCreate);
-  // A line that does not reach the disk (a full disk) would leave its file
-  // unknown to the uninstall.
+  // A line that does not reach the disk would leave its file unknown to the
+  // uninstall. The log opened, so what failed is the room on the drive.
   int written = WriteLogLine(log, line);
   Files().Close(log);
-  if (!written) ReportFatal(kMsgLogCannotCreate);
+  if (!written) ReportFatal(kMsgDiskFull);
 }
 
 void FreeLogLineTable() {

@@ -17,6 +17,11 @@ enum {
 // cannot.
 void ProgramsEntryKeyName(const char* bland, const char* title, char* out);
 
+// The name of the attempt-th try (0 is ProgramsEntryKeyName's): a title
+// whose key another installation holds takes the first try that is free.
+enum { kEntryKeyTries = 16 };
+void ProgramsEntryKeyNameTry(const char* bland, const char* title, int attempt, char* out);
+
 // Cuts text to at most limit bytes without splitting a double-byte character.
 void CutAtCharacterBoundary(char* text, int limit);
 
@@ -31,8 +36,13 @@ struct ProgramsEntry {
   unsigned estimatedSizeKiB;
 };
 
-// Writes the entry of InstallSettings' bland and title; 1 when every value
-// was written.
+// Writes the entry of InstallSettings' bland and title for the installation
+// in entry.installLocation: over the entry of that folder, else under the
+// first of the title's key names that no installation holds. An entry is
+// known by its InstallLocation, so one whose key name another title shares,
+// or another user of Windows 98 installed, is never taken. 1 when every
+// value was written.
 int WriteProgramsEntry(const ProgramsEntry& entry);
-// Removes that entry; 1 when it is gone, also when there was none.
-int DeleteProgramsEntry();
+// Removes the entry of the installation in installFolder; 1 when it is
+// gone, also when there was none.
+int DeleteProgramsEntry(const char* installFolder);

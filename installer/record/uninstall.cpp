@@ -236,7 +236,15 @@ static void EndUninstall() {
   MenuFolderCount = 0;
 }
 
+char UninstallStandingFile[kLogLineSize];
+
+// The first file that stands is the one the user is told of.
+static void NoteStandingFile(const char* path) {
+  if (UninstallStandingFile[0] == 0) snprintf(UninstallStandingFile, sizeof UninstallStandingFile, "%s", path);
+}
+
 int UninstallGame() {
+  UninstallStandingFile[0] = 0;
   if (!FindInstallLog()) {
     RefuseLog();
     return 0;
@@ -256,10 +264,12 @@ int UninstallGame() {
   for (int i = 0; i < LogLineTable.count; ++i) {
     int kind = LineKinds[i];
     if (IsMarked(LogLineTable.line[i]) || kind == kLineTheLog) continue;
-    if (DeleteLoggedFile(LogLineTable.line[i], kind))
+    if (DeleteLoggedFile(LogLineTable.line[i], kind)) {
       FreeLine(i);
-    else
+    } else {
+      NoteStandingFile(LogLineTable.line[i]);
       finished = 0;  // locked, in use, refused or behind a link: it can only go later
+    }
   }
   // Forward order: the game's Start-menu folder is logged before the maker's.
   // The copy logs a parent before its subfolders: those parents go with

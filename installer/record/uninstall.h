@@ -22,3 +22,6 @@
 // the log and the record stay, and a box says the log was incomplete.
 // 1 when done.
 int UninstallGame();
+
+// The first logged file the last UninstallGame left standing; empty when none.
+extern char UninstallStandingFile[];

@@ -49,6 +49,8 @@ const char kMsgPathTooLong[] = "パス\"%s\"が長すぎます。";
 
 const char kMsgStartMenuFolderTooLong[] = "スタートメニューのフォルダ\"%s\"のパスが長すぎるため、ショートカットを作成しませんでした。";
 const char kMsgShortcutTooLong[] = "パス\"%s\"が長すぎるため、このショートカットを作成しませんでした。";
+const char kMsgStartMenuFolderCannotCreate[] = "スタートメニューのフォルダ\"%s\"を作成できないため、ショートカットを作成しませんでした。";
+const char kMsgShortcutCannotCreate[] = "ショートカット\"%s\"を作成できませんでした。";
 
 const char kMsgTooManyShortcuts[] = "ショートカットは５つまでしか作れません。";
 const char kMsgFileListError[] = "ファイルリストにエラーがあります。";
@@ -91,3 +93,10 @@ const char kMsgEntryCannotWrite[] =
 const char kMsgNotThisUsersInstallation[] =
     "\"%s\"のインストールは、このユーザーのインストール情報にありません。何も削除していません。"
     "インストールしたユーザーで実行してください。";
+
+// Each installation apart: its record key, its entry, its relaunch copy
+const char kMsgRecordKeyName[] =
+    "install.txtの%sの値は、レジストリのキー名に使えません（空、先頭か末尾が\\、\\が二つ続く、制御文字を含む、"
+    "２バイト文字の１バイト目だけの文字がある）。";
+const char kMsgFileCannotDelete[] = "ファイル\"%s\"を削除できません。";
+const char kMsgTempCopyCannotMake[] = "一時フォルダ\"%s\"にファイルを作れません。";

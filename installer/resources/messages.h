@@ -57,6 +57,8 @@ extern const char kMsgPathTooLong[];        // %s: the path that would not fit
 // Install completion
 extern const char kMsgStartMenuFolderTooLong[];  // %s: the Start-menu folder
 extern const char kMsgShortcutTooLong[];         // %s: the shortcut file or its target
+extern const char kMsgStartMenuFolderCannotCreate[];  // %s: the Start-menu folder
+extern const char kMsgShortcutCannotCreate[];         // %s: the shortcut file
 
 // File lists
 extern const char kMsgTooManyShortcuts[];
@@ -98,3 +100,8 @@ extern const char kMsgFolderNotWritable[];     // %s: the folder
 extern const char kMsgUninstallerCannotCopy[]; // %s: the file
 extern const char kMsgEntryCannotWrite[];
 extern const char kMsgNotThisUsersInstallation[];  // %s: the uninstaller's installation folder
+
+// Each installation apart: its record key, its entry, its relaunch copy
+extern const char kMsgRecordKeyName[];      // %s: the install.txt statement, "bland" or "title"
+extern const char kMsgFileCannotDelete[];   // %s: the first file the uninstall could not delete
+extern const char kMsgTempCopyCannotMake[]; // %s: Windows' temp folder

@@ -53,6 +53,13 @@ int DibBitmap::Load(const char* fileName) {
   if (_access(fileName, 0) != 0) return 0;
   HANDLE file = CreateFileA(fileName, GENERIC_READ, 0, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) return 0;
+  LoadOpened(file);
+  CloseHandle(file);
+  return info_ != 0;
+}
+
+int DibBitmap::LoadOpened(HANDLE file) {
+  Release();
   HandleSource source(file);
   DibFile dib;
   if (ReadDibFront(source, &dib)) {
@@ -75,6 +82,5 @@ int DibBitmap::Load(const char* fileName) {
       FreeDibInfo(&dib);
     }
   }
-  CloseHandle(file);
   return info_ != 0;
 }

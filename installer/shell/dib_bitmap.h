@@ -10,6 +10,9 @@ class DibBitmap {
   // 1 when a picture was loaded; 0 when the file is missing or was refused
   // (then nothing is held).
   int Load(const char* fileName);
+  // The same from a file the caller opened for reading (by a name in the
+  // form its system takes); the file stays open.
+  int LoadOpened(HANDLE file);
   void Release();
 
   int IsLoaded() const { return info_ != 0; }

@@ -159,15 +159,24 @@ int UninstallRoad(WindowHandle owner) {
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
   if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
   LeaveTheInstallation();
+  // The entry is known by the folder the record names, which the uninstall deletes.
+  char gameFolder[kPathSize];
+  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) gameFolder[0] = 0;
+  HoldUninstallerPicture();
   // The entry goes with the record: it would start an uninstall of nothing.
   if (UninstallGame()) {
-    DeleteProgramsEntry();
+    DeleteProgramsEntry(gameFolder);
     Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
     KeepUninstaller();
-    if (Ui().MessageBox(owner, kMsgUninstallFailed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
+    // The file that stands (the game still running, say) is named first.
+    char failed[kPathSize + 256];
+    failed[0] = 0;
+    if (UninstallStandingFile[0]) snprintf(failed, sizeof failed, kMsgFileCannotDelete, UninstallStandingFile);
+    snprintf(failed + strlen(failed), sizeof failed - strlen(failed), "%s", kMsgUninstallFailed);
+    if (Ui().MessageBox(owner, failed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
     DeleteInstallRecord();
-    DeleteProgramsEntry();
+    DeleteProgramsEntry(gameFolder);
   }
   return 1;
 }

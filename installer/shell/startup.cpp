@@ -69,15 +69,54 @@ static int SameBytes(FileStream* a, FileStream* b) {
   }
 }
 
-// Copies the program to "<folder>installer.exe" (copyPath, 260 bytes): 1 when written.
+// The relaunch copies are "dexoinst-<n>.exe", n from 1 without leading
+// zeros: a name of their own, so that a later start knows what an earlier
+// one left, and never today's "installer.exe" of another program or user.
+static const char kCopyPrefix[] = "dexoinst-";
+enum { kCopyNames = 99 };
+
+static int IsCopyName(const char* name) {
+  const size_t prefix = sizeof kCopyPrefix - 1;
+  if (strncmp(name, kCopyPrefix, prefix) != 0 || name[prefix] < '1' || name[prefix] > '9') return 0;
+  int n = 0;
+  const char* p = name + prefix;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if ((n = n * 10 + (*p - '0')) > kCopyNames) return 0;
+  return strcmp(p, ".exe") == 0;
+}
+
+static int CopyPath(const char* folder, int n, char* path) {
+  return snprintf(path, kPathSize, "%s%s%d.exe", folder, kCopyPrefix, n) < kPathSize;
+}
+
+// A copy cannot delete its own file while it runs: what earlier runs left
+// in folder goes at the next start. Each name is tried, not listed: a
+// standard user of Vista and later may make files in Windows' temp folder
+// but not list it. Only a file this user made is touched (another user's
+// may hold the name in the shared temp folder); a copy that still runs, or
+// a read-only file, cannot be deleted.
+static void RemoveStaleCopies(const char* folder) {
+  char path[kPathSize];
+  for (int n = 1; n <= kCopyNames && CopyPath(folder, n, path); ++n)
+    if (Files().TestPath(path) == kPathExists && System().IsOwnFile(path)) Files().DeleteFile(path);
+}
+
+// Makes a new copy of the program in folder under the first free name of
+// its own (copyPath, 260 bytes): 1 when made. A file made new is this
+// process's, whatever another user put there before; 0 when the folder
+// takes no file of this user's, or every name is taken.
 static int CopyInto(const char* folder, const char* modulePath, char* copyPath) {
-  if (snprintf(copyPath, kPathSize, "%sinstaller.exe", folder) >= kPathSize) ReportFatalWith(kMsgPathTooLong, folder);
-  // Clearing the read-only attribute before lets the copy replace a file
-  // left by an earlier run; clearing it after leaves the new copy writable.
-  Files().SetNormalAttributes(copyPath);
-  int copied = Files().CopyFileOver(modulePath, copyPath);
-  Files().SetNormalAttributes(copyPath);
-  return copied;
+  for (int n = 1; n <= kCopyNames; ++n) {
+    if (!CopyPath(folder, n, copyPath)) ReportFatalWith(kMsgPathTooLong, folder);
+    if (Files().CopyFileNew(modulePath, copyPath)) {
+      // The disc's file is read-only: its copy must be deletable.
+      Files().SetNormalAttributes(copyPath);
+      return 1;
+    }
+    // Nothing stands under the name, yet none could be made: the folder refuses.
+    if (Files().TestPath(copyPath) == kPathMissing) return 0;
+  }
+  return 0;
 }
 
 // What follows the uninstall argument and its blank; 0 when the argument
@@ -104,25 +143,27 @@ static int Relaunch(int forUninstall) {
 
   char tempFolder[kPathSize];
   if (!PrepareTempFolder(tempFolder)) return 0;
+  char userTemp[kPathSize];
+  int length = System().GetUserTempFolder(userTemp, sizeof userTemp);
+  int hasUserTemp = length > 0 && length < kPathSize && PathExists(userTemp);
+  RemoveStaleCopies(tempFolder);
+  if (hasUserTemp) RemoveStaleCopies(userTemp);
+  // A user who may not create files in Windows' temp folder (a limited
+  // account) runs the copy from the user's own.
   char copyPath[kPathSize];
-  if (!CopyInto(tempFolder, modulePath, copyPath) && !PathExists(copyPath)) {
-    // A user who may not create files there (Vista and later unelevated, a
-    // limited account) runs the copy from the user's own temp folder. A file
-    // that lies there keeps its rules: only this program is started.
-    char userTemp[kPathSize];
-    int length = System().GetUserTempFolder(userTemp, sizeof userTemp);
-    char userCopy[kPathSize];
-    if (length > 0 && length < kPathSize && PathExists(userTemp) && CopyInto(userTemp, modulePath, userCopy))
-      memcpy(copyPath, userCopy, sizeof copyPath);
-  }
+  if (!CopyInto(tempFolder, modulePath, copyPath) && !(hasUserTemp && CopyInto(userTemp, modulePath, copyPath)))
+    return Refuse(kMsgTempCopyCannotMake, tempFolder);
 
-  if (!PathExists(copyPath)) return 0;
   // Every user may write the temp folder: only a file that holds this
   // program is started, and it is held shut to writers until it runs.
   OpenStream copy(copyPath, kOpenReadLocked);
   OpenStream self(modulePath, kOpenRead);
-  if (!copy.get() || !self.get() || !SameBytes(copy.get(), self.get()))
+  if (!copy.get() || !self.get() || !SameBytes(copy.get(), self.get())) {
+    // Made new by this process, changed since by another of this user's.
+    copy.Close();
+    Files().DeleteFile(copyPath);
     return Refuse(kMsgTempCopyNotOurs, copyPath);
+  }
   // The copy inherits the handles: one on this program's file would keep
   // the uninstall from deleting it.
   self.Close();
@@ -140,7 +181,33 @@ static int Relaunch(int forUninstall) {
   ProgramStart start = {copyPath, commandLine, 1, 0, forUninstall && lastSeparator ? moduleFolder : 0};
   StartedProgram started;
   if (System().StartProgram(start, &started)) System().ExitNow(0);
+  copy.Close();
+  Files().DeleteFile(copyPath);
   return 0;
+}
+
+// This process's own file when it is a relaunch copy: 1 with its path.
+static int OwnCopyPath(char* self, char* folder) {
+  int n = System().GetModulePath(self, kPathSize);
+  if (n <= 0 || n >= kPathSize) return 0;
+  int name = 0;
+  for (int i = 0; self[i]; i += CharacterLength(self + i))
+    if (self[i] == '\\') name = i + 1;
+  memcpy(folder, self, name);
+  folder[name] = 0;
+  return IsCopyName(self + name);
+}
+
+// A copy cannot delete its own file while it runs; the next start deletes
+// it. In the user's own temp folder, which no other user writes, Windows NT
+// is also asked to delete it at its own next start, where this user may ask
+// (an administrator); in Windows' temp folder another user's file might
+// stand under the name by then.
+static void AskToRemoveOwnCopyAtRestart() {
+  char self[kPathSize], folder[kPathSize], userTemp[kPathSize];
+  int length = System().GetUserTempFolder(userTemp, sizeof userTemp);
+  if (OwnCopyPath(self, folder) && length > 0 && length < kPathSize && strcmp(folder, userTemp) == 0)
+    Files().DeleteAtRestart(self);
 }
 
 static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDialog)(), int (*runUninstaller)()) {
@@ -164,6 +231,7 @@ static int RunCopy(const char* argument, InstanceGuard* guard, int (*openMainDia
     Ui().MessageBox(0, kMsgTwoAtOnce, kTitleStartError, kMbOk);
     return 0;
   }
+  AskToRemoveOwnCopyAtRestart();
   if (uninstallerPath)
     runUninstaller();
   else

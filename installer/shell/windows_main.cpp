@@ -7,6 +7,7 @@
 #include "title_bitmap.h"
 #include "windows_installation.h"
 #include "windows_platform.h"
+#include "windows_wide.h"
 
 // The process's global objects, built in this order before the entry point
 // and destroyed in reverse at a normal end: the picture first, then the guard.
@@ -35,7 +36,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   UseWindowsInstallation();
   ModuleInstance = instance;
   // The run-time library's own split of the command line follows other
-  // rules; the argument is taken from the raw line.
-  return RunInstaller(ArgumentFromCommandLine(GetCommandLineA()), &TheInstanceGuard, OpenMainDialog,
-                      RunListUninstaller);
+  // rules; the argument is taken from the raw line. On the NT family the
+  // line is the wide one, so a path of any name passes (a line of 32767
+  // units holds at most four bytes each).
+  static char line[32768 * kWideEscapeBytes];
+  const char* commandLine = GetCommandLineA();
+  if (const WideCalls* w = Wide()) {
+    TextOfWide(w->GetCommandLineW(), line, sizeof line);
+    commandLine = line;
+  }
+  return RunInstaller(ArgumentFromCommandLine(commandLine), &TheInstanceGuard, OpenMainDialog, RunListUninstaller);
 }

@@ -7,6 +7,8 @@
 #include "main_dialog_logic.h"
 #include "resources.h"
 #include "title_bitmap.h"
+#include "windows_dialog_font.h"
+#include "windows_wide.h"
 #include "windows_window_input.h"
 
 namespace {
@@ -30,8 +32,13 @@ class WindowsMainDialogView : public MainDialogView {
 
 void Open(HWND dialog) {
   MainDialogWindow = dialog;
+  KeepJapaneseDialogFont(dialog);
   ReadInstallSettings();
-  SetWindowTextA(dialog, InstallSettings.caption);
+  if (const WideCalls* w = Wide()) {
+    w->SetWindowTextW(dialog, WideText(InstallSettings.caption, 1).get());
+  } else {
+    SetWindowTextA(dialog, InstallSettings.caption);
+  }
   BuildRecordKeyPaths();
 
   WindowPlace places[kMainDialogPlaces];
@@ -90,5 +97,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 int OpenMainDialog() {
+  // A dialog made by the wide function holds its template's UTF-16 texts as
+  // they are: the buttons read right on every locale.
+  if (const WideCalls* w = Wide())
+    return (int)w->DialogBoxParamW((HINSTANCE)ModuleInstance, L"IDD_INSTDLG", 0, MainDialogProc, 0);
   return (int)DialogBoxParamA((HINSTANCE)ModuleInstance, "IDD_INSTDLG", 0, MainDialogProc, 0);
 }

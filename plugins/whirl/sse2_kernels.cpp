@@ -55,12 +55,13 @@ SSE2_INLINE __m128i FadeSse2(__m128i n, __m128i o, const Sse2Walk& w) {
 }
 
 // Four pixels of a stream faded, one per 32-bit lane: the words at
-// from + offset[k] of both pictures, in lane order k, or 3 - k when reversed.
+// from + offset[k] of both pictures (from - offset[k] when reversed), in
+// lane order k, or 3 - k when reversed.
 SSE2_INLINE __m128i FadeStreamSse2(const uint8_t* from, const int32_t* offset, int reversed, const Sse2Walk& w) {
   __m128i n[4], o[4];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
-    const uint8_t* p = from + offset[k];
+    const uint8_t* p = reversed ? from - offset[k] : from + offset[k];
     n[k] = LoadPixelSse2(p);
     o[k] = LoadPixelSse2((const uint8_t*)((uintptr_t)p + w.oldDelta));
   }
@@ -68,16 +69,36 @@ SSE2_INLINE __m128i FadeStreamSse2(const uint8_t* from, const int32_t* offset, i
   return FadeSse2(JoinSse2(n[0], n[1], n[2], n[3]), JoinSse2(o[0], o[1], o[2], o[3]), w);
 }
 
-// The low three bytes of each lane as 12 contiguous bytes at out.
-SSE2_INLINE void StoreFourSse2(uint8_t* out, __m128i pixels) {
+// Two pixels in the low six bytes of each 64-bit half: the low three bytes
+// of each lane, the two lanes of a half side by side.
+SSE2_INLINE __m128i PairUpSse2(__m128i pixels) {
   const __m128i first = _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF);
   const __m128i second = _mm_set_epi32(0xFFFFFF, 0, 0xFFFFFF, 0);
-  // Two pixels in the low six bytes of each half, then both halves together.
-  const __m128i halves = _mm_or_si128(_mm_and_si128(pixels, first), _mm_srli_epi64(_mm_and_si128(pixels, second), 8));
+  return _mm_or_si128(_mm_and_si128(pixels, first), _mm_srli_epi64(_mm_and_si128(pixels, second), 8));
+}
+
+// The low three bytes of each lane as 12 contiguous bytes at out.
+SSE2_INLINE void StoreFourSse2(uint8_t* out, __m128i pixels) {
+  const __m128i halves = PairUpSse2(pixels);
   const __m128i packed = _mm_or_si128(_mm_move_epi64(halves), _mm_slli_si128(_mm_unpackhi_epi64(halves, halves), 6));
   _mm_storel_epi64((__m128i*)out, packed);
   const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
   memcpy(out + 8, &last, sizeof last);
+}
+
+// The same in two 8-byte stores that also write the two bytes after the 12
+// (`up`) or before them: those belong to the next pixel of the stream,
+// which is written afterwards.
+SSE2_INLINE void StoreFourSpillingSse2(uint8_t* out, __m128i pixels, int up) {
+  const __m128i halves = PairUpSse2(pixels);
+  if (up) {
+    _mm_storel_epi64((__m128i*)out, halves);
+    _mm_storel_epi64((__m128i*)(out + 6), _mm_unpackhi_epi64(halves, halves));
+  } else {
+    const __m128i raised = _mm_slli_epi64(halves, 16);
+    _mm_storel_epi64((__m128i*)(out + 4), _mm_unpackhi_epi64(raised, raised));
+    _mm_storel_epi64((__m128i*)(out - 2), raised);
+  }
 }
 
 // The lanes whose visit passed its test, lane k to out + 3 k. `passed` has
@@ -96,12 +117,17 @@ SSE2_INLINE void StoreSomeSse2(uint8_t* out, __m128i pixels, int passed, int rev
 // `from`, their mirrors at mirrorOut (the lowest of the four, falling) read
 // `offset` before `mirrorFrom`. The first pixel is read with the byte before
 // it, the mirror with the byte after: the tests keep both inside the row.
+// `nextWritten`: the pair of the next visit along the row is written after
+// these, so both streams may spill into it.
 SSE2_INLINE void BlendPairsSse2(const Sse2Walk& w, const uint8_t* from, const uint8_t* mirrorFrom,
-                                const int32_t* offset, const int32_t* negatedOffset, int passed, uint8_t* out,
+                                const int32_t* offset, int passed, int nextWritten, uint8_t* out,
                                 uint8_t* mirrorOut) {
   const __m128i pixels = _mm_srli_epi32(FadeStreamSse2(from - 1, offset, 0, w), 8);
-  const __m128i mirrors = FadeStreamSse2(mirrorFrom - 3, negatedOffset, 1, w);
-  if (passed == 0xFFFF) {
+  const __m128i mirrors = FadeStreamSse2(mirrorFrom - 3, offset, 1, w);
+  if (passed == 0xFFFF && nextWritten) {
+    StoreFourSpillingSse2(out, pixels, 1);
+    StoreFourSpillingSse2(mirrorOut, mirrors, 0);
+  } else if (passed == 0xFFFF) {
     StoreFourSse2(out, pixels);
     StoreFourSse2(mirrorOut, mirrors);
   } else {
@@ -111,9 +137,9 @@ SSE2_INLINE void BlendPairsSse2(const Sse2Walk& w, const uint8_t* from, const ui
 }
 
 // What one step's blend needs: the source offsets of both pairs of its four
-// visits (and the offsets negated, for the mirrors) and which pairs passed.
+// visits and which pairs passed.
 struct TurnedStepSse2 {
-  alignas(16) int32_t offsets[16];
+  alignas(16) int32_t offsets[8];
   int32_t passed1, passed2;
 };
 
@@ -152,17 +178,19 @@ SSE2_INLINE void TurnStepSse2(const Sse2Walk& w, __m128i coordinates01, __m128i 
   const __m128i offsets1 = _mm_and_si128(_mm_madd_epi16(sums1, w.offsets1), pass1);
   const __m128i offsets2 = _mm_and_si128(_mm_madd_epi16(sums2, w.offsets2), pass2);
   _mm_store_si128((__m128i*)&turned->offsets[0], offsets1);
-  _mm_store_si128((__m128i*)&turned->offsets[4], _mm_sub_epi32(_mm_setzero_si128(), offsets1));
-  _mm_store_si128((__m128i*)&turned->offsets[8], offsets2);
-  _mm_store_si128((__m128i*)&turned->offsets[12], _mm_sub_epi32(_mm_setzero_si128(), offsets2));
+  _mm_store_si128((__m128i*)&turned->offsets[4], offsets2);
 }
 
 // The pixels of one step; out1 and out2 are the first pixels of its pairs,
-// mirrorOut1 and mirrorOut2 the lowest of their mirrors.
-SSE2_INLINE void BlendStepSse2(const Sse2Walk& w, const TurnedStepSse2& t, uint8_t* out1, uint8_t* mirrorOut1,
-                               uint8_t* out2, uint8_t* mirrorOut2) {
-  if (t.passed1) BlendPairsSse2(w, w.newCentre, w.newBelow, &t.offsets[0], &t.offsets[4], t.passed1, out1, mirrorOut1);
-  if (t.passed2) BlendPairsSse2(w, w.newBelow, w.newCentre, &t.offsets[8], &t.offsets[12], t.passed2, out2, mirrorOut2);
+// mirrorOut1 and mirrorOut2 the lowest of their mirrors; next is the step
+// after it in the row, or null.
+SSE2_INLINE void BlendStepSse2(const Sse2Walk& w, const TurnedStepSse2& t, const TurnedStepSse2* next,
+                               uint8_t* out1, uint8_t* mirrorOut1, uint8_t* out2, uint8_t* mirrorOut2) {
+  // A step's first visit writes its pairs when bit 0 of its masks is set.
+  const int nextWritten1 = next != NULL && (next->passed1 & 1);
+  const int nextWritten2 = next != NULL && (next->passed2 & 1);
+  if (t.passed1) BlendPairsSse2(w, w.newCentre, w.newBelow, &t.offsets[0], t.passed1, nextWritten1, out1, mirrorOut1);
+  if (t.passed2) BlendPairsSse2(w, w.newBelow, w.newCentre, &t.offsets[4], t.passed2, nextWritten2, out2, mirrorOut2);
 }
 
 // The columns firstColumn ... endColumn - 1 of every row; y2Bias is the
@@ -217,8 +245,8 @@ static void BlendColumnsSse2(const WhirlFrame* f, int32_t firstColumn, int32_t e
     const int32_t row1 = L * j, row2 = -L * (j + 1);  // output offsets of pixel (cx, .) of each pair
     for (int32_t k = 0; k < steps; ++k) {
       const int32_t i = i0 + 4 * k;
-      BlendStepSse2(w, row[k], outCentre + row1 + 3 * i, outMirror - row1 - 3 * (i + 3), outCentre + row2 + 3 * i,
-                    outMirror - row2 - 3 * (i + 3));
+      BlendStepSse2(w, row[k], k + 1 < steps ? &row[k + 1] : NULL, outCentre + row1 + 3 * i,
+                    outMirror - row1 - 3 * (i + 3), outCentre + row2 + 3 * i, outMirror - row2 - 3 * (i + 3));
     }
   }
 }

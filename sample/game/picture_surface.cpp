@@ -5,6 +5,15 @@
 #include "dib_bitmap.h"
 #include "text_box.h"
 
+// A bitmap file opened by its name in the form this system takes.
+static int LoadFile(const GamePath& path, DibBitmap* file) {
+  HANDLE handle = OpenForReading(path);
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  const int loaded = file->LoadOpened(handle);
+  CloseHandle(handle);
+  return loaded;
+}
+
 static BITMAPINFO PictureInfo(int32_t width, int32_t height) {
   BITMAPINFO info;
   memset(&info, 0, sizeof info);
@@ -48,9 +57,9 @@ void PictureSurface::Release() {
 
 uint32_t PictureSurface::Bytes() const { return (uint32_t)PictureRowBytes(width_) * (uint32_t)height_; }
 
-int PictureSurface::Load(const char* path) {
+int PictureSurface::Load(const GamePath& path) {
   DibBitmap file;
-  if (!bits_ || !file.Load(path)) return 0;
+  if (!bits_ || !LoadFile(path, &file)) return 0;
   const int32_t rows = file.Height() < 0 ? -file.Height() : file.Height();
   if (file.Width() != width_ || rows != height_) return 0;
   BITMAPINFO info = PictureInfo(width_, height_);
@@ -63,9 +72,9 @@ void PictureSurface::CopyFrom(const PictureSurface& other) {
   if (bits_ && other.bits_ && Bytes() == other.Bytes()) memcpy(bits_, other.bits_, Bytes());
 }
 
-int PictureFileSize(const char* path, int32_t* width, int32_t* height) {
+int PictureFileSize(const GamePath& path, int32_t* width, int32_t* height) {
   DibBitmap file;
-  if (!file.Load(path)) return 0;
+  if (!LoadFile(path, &file)) return 0;
   *width = file.Width();
   *height = file.Height() < 0 ? -file.Height() : file.Height();
   return 1;

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "system_text.h"
+
 class PictureSurface {
  public:
   PictureSurface() : dc_(0), bitmap_(0), previous_(0), bits_(0), width_(0), height_(0) {}
@@ -12,7 +14,7 @@ class PictureSurface {
   int Create(int32_t width, int32_t height);  // black; 1 on success
   void Release();
   // Reads a bitmap file of the surface's size, converting any depth to 24 bits.
-  int Load(const char* path);
+  int Load(const GamePath& path);
   void CopyFrom(const PictureSurface& other);
 
   HDC Dc() const { return dc_; }
@@ -31,4 +33,4 @@ class PictureSurface {
 };
 
 // The size of a bitmap file's picture; 0 when it cannot be read.
-int PictureFileSize(const char* path, int32_t* width, int32_t* height);
+int PictureFileSize(const GamePath& path, int32_t* width, int32_t* height);

@@ -2,22 +2,20 @@
 
 #include "game_messages.h"
 
-PlugIn LoadPlugIn(HWND owner, const char* folder, const char* dllName, const char* entryName,
+PlugIn LoadPlugIn(HWND owner, const GamePath& folder, const char* dllName, const char* entryName,
                   const char* without) {
   PlugIn p = {0, 0};
   char reason[128] = "";
-  char path[MAX_PATH];
-  if (lstrlenA(folder) + lstrlenA(dllName) >= (int)sizeof path) {
+  GamePath path;
+  if (!JoinPath(folder, dllName, &path)) {
     lstrcpyA(reason, kPlugInPathTooLong);
   } else {
-    lstrcpyA(path, folder);
-    lstrcatA(path, dllName);
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+    if (!PathExists(path)) {
       lstrcpyA(reason, kPlugInMissing);
     } else {
       // The system's own box about a bad file would say less than ours.
       const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-      p.module = LoadLibraryA(path);
+      p.module = LoadLibraryAt(path);
       const DWORD error = GetLastError();
       SetErrorMode(mode);
       if (!p.module) {
@@ -40,7 +38,7 @@ PlugIn LoadPlugIn(HWND owner, const char* folder, const char* dllName, const cha
   if (!p.entry) {
     char text[512];
     wsprintfA(text, kPlugInUnusable, dllName, reason, without);
-    MessageBoxA(owner, text, kNoticeTitle, MB_OK | MB_ICONWARNING);
+    ShowMessage(owner, text, kNoticeTitle, MB_OK | MB_ICONWARNING);
   }
   return p;
 }

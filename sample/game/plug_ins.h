@@ -5,11 +5,13 @@
 #pragma once
 #include <windows.h>
 
+#include "system_text.h"
+
 struct PlugIn {
   HMODULE module;
   void* entry;  // the named entry point, or 0 when the plug-in is not used
 };
 
-PlugIn LoadPlugIn(HWND owner, const char* folder, const char* dllName, const char* entryName,
+PlugIn LoadPlugIn(HWND owner, const GamePath& folder, const char* dllName, const char* entryName,
                   const char* without);
 void UnloadPlugIn(PlugIn* plugIn);

@@ -13,6 +13,7 @@
 #include "picture_surface.h"
 #include "plug_ins.h"
 #include "scene_player.h"
+#include "system_text.h"
 #include "text_box.h"
 
 namespace {
@@ -72,8 +73,8 @@ struct Game {
   HWND window;
   int windowGone;
   int32_t width, height;
-  char folder[MAX_PATH];
-  char scriptPath[MAX_PATH];
+  GamePath folder;
+  GamePath scriptPath;
   char title[kSceneTextSize];
   PlayerInput input;
   KeySource* keys;
@@ -102,42 +103,27 @@ double NowMs() {
   return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
 }
 
-void ShowError(const char* text) {
-  MessageBoxA(TheGame.windowGone ? 0 : TheGame.window, text, kErrorTitle, MB_OK | MB_ICONERROR);
+HWND MessageOwner() { return TheGame.windowGone ? 0 : TheGame.window; }
+
+void ShowError(const char* text) { ShowMessage(MessageOwner(), text, kErrorTitle, MB_OK | MB_ICONERROR); }
+
+// A box about the script: its path, then what is wrong.
+void ShowScriptError(const char* format, int line, const char* detail) {
+  ShowPathMessage(MessageOwner(), format, TheGame.scriptPath, line, detail, kErrorTitle, MB_OK | MB_ICONERROR);
 }
 
 void ShowScriptFault(int line, const char* fault) {
-  char text[1024];
-  if (line > 0)
-    wsprintfA(text, kScriptFaultAtLine, TheGame.scriptPath, line, fault);
-  else
-    wsprintfA(text, kScriptFault, TheGame.scriptPath, fault);
-  ShowError(text);
+  ShowScriptError(line > 0 ? kScriptFaultAtLine : kScriptFault, line, fault);
 }
 
-int PicturePath(const char* name, char* path) {
-  if (lstrlenA(TheGame.folder) + lstrlenA(name) >= MAX_PATH) return 0;
-  lstrcpyA(path, TheGame.folder);
-  lstrcatA(path, name);
-  return 1;
-}
+int PicturePath(const char* name, GamePath* path) { return JoinPath(TheGame.folder, name, path); }
 
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      TheGame.input.quit = 1;
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
+void PumpMessages() { PumpWindowMessages(&TheGame.input.quit); }
 
 void ShowFrameRateTitle() {
   char title[kSceneTextSize + 32];
   FrameRateTitle(TheGame.title, FrameRateTenths(TheGame.rate), title, sizeof title);
-  if (!TheGame.windowGone) SetWindowTextA(TheGame.window, title);
+  if (!TheGame.windowGone) SetGameTitle(TheGame.window, title);
 }
 
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -169,7 +155,7 @@ LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       TheGame.input.quit = 1;
       return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefaultWindowProc(window, message, wParam, lParam);
 }
 
 void Present() {
@@ -183,7 +169,7 @@ class WindowStage : public SceneStage {
  public:
   int SetTitle(const char* title) override {
     lstrcpynA(TheGame.title, title, sizeof TheGame.title);
-    if (!TheGame.windowGone) SetWindowTextA(TheGame.window, title);
+    if (!TheGame.windowGone) SetGameTitle(TheGame.window, title);
     return !TheGame.input.quit;
   }
   int ShowPicture(const SceneStatement& s) override {
@@ -202,7 +188,7 @@ class WindowStage : public SceneStage {
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, RGB(255, 255, 255));
       RECT r = {box.left + 12, box.top + 10, box.right - 12, box.bottom - 10};
-      DrawTextA(dc, text, -1, &r, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+      DrawSceneText(dc, text, &r, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
       SelectObject(dc, font);
       GdiFlush();
     }
@@ -242,8 +228,8 @@ class WindowStage : public SceneStage {
  private:
   // A picture that was there at the start and is gone now ends the game.
   static int LoadInto(PictureSurface* surface, const SceneStatement& s) {
-    char path[MAX_PATH];
-    if (PicturePath(s.text, path) && surface->Load(path)) return 1;
+    GamePath path;
+    if (PicturePath(s.text, &path) && surface->Load(path)) return 1;
     char fault[512];
     wsprintfA(fault, kPictureUnreadable, s.text);
     ShowScriptFault(s.line, fault);
@@ -252,39 +238,20 @@ class WindowStage : public SceneStage {
   }
 };
 
-// The folder of this program, ending in a backslash; found character by
-// character, so a trail byte 0x5C is no separator.
-void ProgramFolder(char* folder) {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(0, path, sizeof path);
-  if (n >= sizeof path) n = 0;
-  path[n] = 0;
-  char* cut = path;
-  for (char* p = path; *p; p = CharNextA(p))
-    if (*p == '\\') cut = p + 1;
-  *cut = 0;
-  lstrcpyA(folder, path);
-}
-
 int ReadScript() {
   // A folder too deep for the script's name is told as an unreadable script.
-  const int joined = PicturePath(kScriptName, TheGame.scriptPath);
-  if (!joined) lstrcpynA(TheGame.scriptPath, kScriptName, MAX_PATH);
-  HANDLE file = joined ? CreateFileA(TheGame.scriptPath, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0)
-                       : INVALID_HANDLE_VALUE;
-  char text[1024];
+  const int joined = PicturePath(kScriptName, &TheGame.scriptPath);
+  if (!joined) JoinPath(GamePath(), kScriptName, &TheGame.scriptPath);
+  HANDLE file = joined ? OpenForReading(TheGame.scriptPath) : INVALID_HANDLE_VALUE;
   if (file == INVALID_HANDLE_VALUE) {
-    wsprintfA(text, kScriptUnreadable, TheGame.scriptPath);
-    ShowError(text);
+    ShowScriptError(kScriptUnreadable, 0, 0);
     return 0;
   }
   DWORD size = GetFileSize(file, 0), got = 0;
   const int read = size != INVALID_FILE_SIZE && size <= sizeof ScriptText && ReadFile(file, ScriptText, size, &got, 0);
   CloseHandle(file);
   if (!read || got != size) {
-    wsprintfA(text, size > sizeof ScriptText && size != INVALID_FILE_SIZE ? kScriptTooLarge : kScriptUnreadable,
-              TheGame.scriptPath);
-    ShowError(text);
+    ShowScriptError(size > sizeof ScriptText && size != INVALID_FILE_SIZE ? kScriptTooLarge : kScriptUnreadable, 0, 0);
     return 0;
   }
   SceneProblem problem;
@@ -302,9 +269,10 @@ int CheckPictures() {
   for (int i = 0; i < TheScript.count; ++i) {
     const SceneStatement& s = TheScript.statements[i];
     if (s.operation != kScenePicture && s.operation != kSceneWhirl) continue;
-    char path[MAX_PATH], fault[512];
+    GamePath path;
+    char fault[512];
     int32_t w = 0, h = 0;
-    if (!PicturePath(s.text, path) || !PictureFileSize(path, &w, &h)) {
+    if (!PicturePath(s.text, &path) || !PictureFileSize(path, &w, &h)) {
       wsprintfA(fault, kPictureUnreadable, s.text);
     } else if (w > kMaxPictureSide || h > kMaxPictureSide) {
       wsprintfA(fault, kPictureTooLarge, s.text, w, h);
@@ -322,14 +290,7 @@ int CheckPictures() {
 }
 
 int OpenWindow(HINSTANCE instance) {
-  WNDCLASSA c;
-  memset(&c, 0, sizeof c);
-  c.lpfnWndProc = GameWindowProc;
-  c.hInstance = instance;
-  c.hCursor = LoadCursorA(0, (LPCSTR)IDC_ARROW);
-  c.hIcon = LoadIconA(0, (LPCSTR)IDI_APPLICATION);
-  c.lpszClassName = kWindowClass;
-  if (!RegisterClassA(&c)) return 0;
+  if (!RegisterGameClass(GameWindowProc, instance, kWindowClass)) return 0;
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT r = {0, 0, TheGame.width, TheGame.height};
   AdjustWindowRectEx(&r, style, FALSE, 0);
@@ -337,7 +298,7 @@ int OpenWindow(HINSTANCE instance) {
   int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
-  TheGame.window = CreateWindowExA(0, kWindowClass, TheGame.title, style, x, y, w, h, 0, 0, instance, 0);
+  TheGame.window = CreateGameWindow(kWindowClass, TheGame.title, style, x, y, w, h, instance);
   if (!TheGame.window) return 0;
   ShowWindow(TheGame.window, SW_SHOW);
   UpdateWindow(TheGame.window);
@@ -353,15 +314,7 @@ void FirstTitle() {
       lstrcpyA(TheGame.title, TheScript.statements[i].text);
       return;
     }
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(0, path, sizeof path);
-  if (n >= sizeof path) n = 0;
-  path[n] = 0;
-  lstrcpynA(TheGame.title, path + lstrlenA(TheGame.folder), sizeof TheGame.title);
-  char* dot = 0;
-  for (char* p = TheGame.title; *p; p = CharNextA(p))
-    if (*p == '.') dot = p;
-  if (dot) *dot = 0;
+  ProgramName(TheGame.folder, TheGame.title, sizeof TheGame.title);
 }
 
 // 1 when every word of the command line is an option the game knows.
@@ -383,10 +336,10 @@ int ReadOptions(const char* commandLine) {
 
 int RunGame(HINSTANCE instance, const char* commandLine) {
   if (!ReadOptions(commandLine)) {
-    MessageBoxA(0, kUsage, kErrorTitle, MB_OK | MB_ICONERROR);
+    ShowMessage(0, kUsage, kErrorTitle, MB_OK | MB_ICONERROR);
     return 2;
   }
-  ProgramFolder(TheGame.folder);
+  ProgramFolder(&TheGame.folder);  // too long, it is empty and the script is not found
   if (!ReadScript() || !CheckPictures()) return 1;
   FirstTitle();
   for (PictureSurface& s : TheGame.surfaces)
@@ -397,8 +350,7 @@ int RunGame(HINSTANCE instance, const char* commandLine) {
   TheGame.screen = &TheGame.surfaces[0];
   TheGame.current = &TheGame.surfaces[1];
   TheGame.next = &TheGame.surfaces[2];
-  TheGame.font = CreateFontA(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, kTextFont);
+  TheGame.font = CreateTextFont(-22, kTextFont);
   TheGame.keys = &TheGame.windowKeys;
   if (!OpenWindow(instance)) {
     ShowError(kWindowFailed);

@@ -46,21 +46,25 @@ struct InstallerStartup : ::testing::Test {
 };
 
 TEST_F(InstallerStartup, DiscProgramRelaunchesFromTheTempFolderWithItsOwnPath) {
-  // A read-only copy left by an earlier run is replaced and left writable.
+  // What an earlier run of this user left under the copies' first name goes;
+  // another program's installer.exe is not the copy's.
   CreateDirectoryA("C:\\windows\\temp", 0);
   ASSERT_TRUE(WriteFileBytes(kCopy, "old copy"));
   ASSERT_TRUE(SetFileAttributesA(kCopy, FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(WriteFileBytes("C:\\windows\\temp\\dexoinst-1.exe", "left by an earlier run"));
 
   EXPECT_EQ(StartFromDisc(), 0);
   HWND dialog = WaitForWindow(kCaption);
   ASSERT_NE(dialog, nullptr);
   Process copy = OfWindow(dialog);
-  EXPECT_EQ(ImagePathOf(copy), L"C:\\windows\\temp\\installer.exe");
-  EXPECT_EQ(CommandLineOf(copy), L"\"C:\\windows\\temp\\installer.exe\" D:\\installer.exe");
-  EXPECT_EQ(ReadFileBytes(kCopy), ReadFileBytes("D:\\installer.exe"));
-  DWORD attributes = GetFileAttributesA(kCopy);
+  const char kNewCopy[] = "C:\\windows\\temp\\dexoinst-1.exe";
+  EXPECT_EQ(ImagePathOf(copy), L"C:\\windows\\temp\\dexoinst-1.exe");
+  EXPECT_EQ(CommandLineOf(copy), L"\"C:\\windows\\temp\\dexoinst-1.exe\" D:\\installer.exe");
+  EXPECT_EQ(ReadFileBytes(kNewCopy), ReadFileBytes("D:\\installer.exe"));
+  DWORD attributes = GetFileAttributesA(kNewCopy);
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadFileBytes(kCopy), "old copy");
 
   // A second start while the copy runs is refused by the disc process
   // itself, which leaves the running copy's file alone; the first one goes on.
@@ -74,6 +78,8 @@ TEST_F(InstallerStartup, DiscProgramRelaunchesFromTheTempFolderWithItsOwnPath) {
   Close(dialog);
   EXPECT_EQ(WaitForExit(copy), 0);
   Close(copy);
+  SetFileAttributesA(kCopy, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(kCopy);
 }
 
 TEST_F(InstallerStartup, ControlFileErrorsEndWithTheErrorBoxAndExitCodeZero) {

@@ -71,7 +71,7 @@ TEST_F(LogOnAFullDriveUnderWine, AReinstallAfterTheLogRanOutOfRoomUninstallsToNo
   OpenMainDialog();
   StartInstall(L"E:\\");
   Answer(L"インストールフォルダ作成確認", L"フォルダ\"E:\\AsagiNoKioku\\\"を作成します。よろしいですか？", IDYES);
-  Answer(L"エラー", L"インストールログが作れません。", IDOK);
+  Answer(L"エラー", L"ファイルが書き込めません。空き容量が足りません。", IDOK);
   EXPECT_EQ(WaitForExit(copy), 0);
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
 

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 
 #include "uninstall_session.h"
@@ -59,38 +60,15 @@ unsigned LoggedKiB(const std::string& folder) {
   return (unsigned)((bytes + 1023) / 1024);
 }
 
-// Empties drive D:, as when the disc is taken out.
-void TakeTheDiscOut() {
-  std::string out = WindowsPath(getenv("DEXO_DISC_DIR") ? getenv("DEXO_DISC_DIR") : "");
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(system(("rmdir /s /q \"" + out + "\" & mkdir \"" + out + "\"").c_str()), 0);
-  ASSERT_FALSE(Exists("D:\\install.txt"));
-}
+void TakeTheDiscOut() { ASSERT_TRUE(driver::TakeTheDiscOut()); }
 
 struct ProgramsEntryUnderWine : UninstallSession {
   std::string programs = RegistryValue(kShellFolders, "Programs");
   std::string makerMenu = programs + "\\星詠みソフト";
 
-  // The UninstallString as the list runs it: the whole text as a command
-  // line, no program name apart, in the system folder.
-  Process RunFromTheList() {
-    std::string command = EntryValue("UninstallString");
-    std::wstring line = Wide(command);
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, sizeof system);
-    STARTUPINFOW startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    Process p;
-    if (!CreateProcessW(0, &line[0], 0, 0, FALSE, 0, 0, Wide(system).c_str(), &startup, &info)) return p;
-    CloseHandle(info.hThread);
-    p.handle = info.hProcess;
-    p.id = info.dwProcessId;
-    return p;
-  }
+  Process RunFromTheList() { return StartAsTheListDoes(Wide(EntryValue("UninstallString"))); }
   // The list's uninstall through its boxes: the question, then the result.
-  void UninstallFromTheList(bool succeeds) {
+  void UninstallFromTheList(bool succeeds, const std::string& standing = "") {
     Process started = RunFromTheList();
     ASSERT_NE(started.handle, nullptr) << EntryValue("UninstallString");
     EXPECT_EQ(WaitForExit(started), 0);
@@ -100,9 +78,7 @@ struct ProgramsEntryUnderWine : UninstallSession {
     if (succeeds) {
       EXPECT_EQ(driver::Answer(L"アンインストール完了確認", IDOK, 0), L"アンインストールしました。") << DescribeScreen();
     } else {
-      EXPECT_EQ(driver::Answer(L"アンインストール失敗", IDNO, 0),
-                L"アンインストールに失敗しました。レジストリのインストール情報を削除しますか？")
-          << DescribeScreen();
+      EXPECT_EQ(driver::Answer(L"アンインストール失敗", IDNO, 0), FailureQuestion(standing)) << DescribeScreen();
     }
     // The main dialog never appears.
     Sleep(300);
@@ -150,10 +126,16 @@ TEST_F(ProgramsEntryUnderWine, AFailedUninstallKeepsTheEntryAndASecondRunFinishe
   const std::string held = std::string(kFolder) + "voice.dat";
   Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
   ASSERT_NE(holder.handle, nullptr);
-  UninstallFromTheList(false);
+  // The list's uninstaller runs in the temp folder, where anyone may put a picture.
+  const std::string picture = ReadFileBytes("D:\\installer.bmp");
+  ASSERT_TRUE(WriteFileBytes("C:\\windows\\temp\\installer.bmp", "BM another program's picture"));
+  UninstallFromTheList(false, held);
   EXPECT_TRUE(Exists(held));
   EXPECT_EQ(EntryValue("DisplayName"), "浅葱の記憶");
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
+  // The uninstaller made again has the installation's own picture.
+  EXPECT_TRUE(Exists(std::string(kFolder) + "uninst\\installer.exe"));
+  EXPECT_EQ(ReadFileBytes(std::string(kFolder) + "uninst\\installer.bmp"), picture);
 
   TerminateProcess(holder.handle, 0);
   EXPECT_EQ(WaitForExit(holder), 0);
@@ -161,6 +143,99 @@ TEST_F(ProgramsEntryUnderWine, AFailedUninstallKeepsTheEntryAndASecondRunFinishe
   UninstallFromTheList(true);
   EXPECT_FALSE(Exists(kFolder));
   EXPECT_EQ(EntryValue("DisplayName"), "<no key>");
+}
+
+// Every entry of the list that names an installation folder: folder -> key name.
+std::map<std::string, std::string> EntriesByFolder() {
+  std::map<std::string, std::string> entries;
+  HKEY list;
+  if (RegOpenKeyExA(EntryRoot(), "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0, KEY_READ, &list) !=
+      ERROR_SUCCESS)
+    return entries;
+  char name[256];
+  for (DWORD i = 0; RegEnumKeyA(list, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
+    HKEY key;
+    if (RegOpenKeyExA(list, name, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    char location[MAX_PATH];
+    DWORD size = sizeof location, type = 0;
+    if (RegQueryValueExA(key, "InstallLocation", 0, &type, (BYTE*)location, &size) == ERROR_SUCCESS && type == REG_SZ)
+      entries[std::string(location)] = name;
+    RegCloseKey(key);
+  }
+  RegCloseKey(list);
+  return entries;
+}
+
+std::string ValueOfEntry(const std::string& keyName, const char* value) {
+  HKEY key;
+  std::string path = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + keyName;
+  if (RegOpenKeyExA(EntryRoot(), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+  char data[1024];
+  DWORD size = sizeof data, type = 0;
+  LONG result = RegQueryValueExA(key, value, 0, &type, (BYTE*)data, &size);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS && type == REG_SZ ? std::string(data) : "<no value>";
+}
+
+// Two games whose "<bland>_<title>" coincide, installed side by side: each
+// has an entry of its own (the first today's key), and uninstalling either
+// through its entry leaves the other's, which then uninstalls its game.
+TEST_F(ProgramsEntryUnderWine, TwoGamesWhoseKeyNamesCoincideEachKeepAnEntryThatWorks) {
+  struct Game {
+    const char* caption;
+    const char* title;
+    const char* bland;
+    std::string folder;
+  };
+  const Game games[] = {{"記憶A", "Kioku", "Hoshiyomi_Asagi", "C:\\Games\\Kioku\\"},
+                        {"記憶B", "Asagi_Kioku", "Hoshiyomi", "C:\\Games\\Asagi_Kioku\\"}};
+  auto installTxt = [](const Game& g) {
+    return std::string("caption \"") + g.caption + "\"\r\nmaker \"星詠みソフト\"\r\ntitle \"" + g.title +
+           "\"\r\nbland \"" + g.bland + "\"\r\n";
+  };
+  for (int firstGone : {1, 0}) {
+    SCOPED_TRACE(firstGone ? "the second installed goes first" : "the first installed goes first");
+    for (const Game& g : games) {
+      ASSERT_TRUE(WriteFileBytes("D:\\install.txt", installTxt(g)));
+      OpenMainDialog(Wide(g.caption));
+      StartInstall(L"C:\\Games\\", kMinimalOption, Wide(g.caption));
+      std::wstring shown = driver::Answer(L"インストールフォルダ作成確認", IDYES, copy.id);
+      EXPECT_EQ(shown, L"フォルダ\"" + Wide(g.folder) + L"\"を作成します。よろしいですか？");
+      ASSERT_TRUE(WaitForButtons("011")) << DescribeScreen();
+      CloseMainDialog();
+    }
+    auto entries = EntriesByFolder();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[games[0].folder], "Hoshiyomi_Asagi_Kioku") << "the first keeps today's key";
+    EXPECT_EQ(entries[games[1].folder].compare(0, 22, "Hoshiyomi_Asagi_Kioku_"), 0) << entries[games[1].folder];
+
+    for (int n : {firstGone, 1 - firstGone}) {
+      const Game& g = games[n];
+      std::string command = ValueOfEntry(EntriesByFolder()[g.folder], "UninstallString");
+      EXPECT_EQ(command, "\"" + g.folder + "uninst\\installer.exe\" /uninstall");
+      std::wstring line = Wide(command);
+      STARTUPINFOW startup;
+      memset(&startup, 0, sizeof startup);
+      startup.cb = sizeof startup;
+      PROCESS_INFORMATION info;
+      ASSERT_TRUE(CreateProcessW(0, &line[0], 0, 0, FALSE, 0, 0, L"C:\\", &startup, &info));
+      CloseHandle(info.hThread);
+      Process started;
+      started.handle = info.hProcess;
+      started.id = info.dwProcessId;
+      EXPECT_EQ(WaitForExit(started), 0);
+      Close(started);
+      EXPECT_EQ(driver::Answer(L"アンインストールの確認", IDYES, 0),
+                Wide(g.caption) + L"をアンインストールします。よろしいですか？")
+          << DescribeScreen();
+      EXPECT_EQ(driver::Answer(L"アンインストール完了確認", IDOK, 0), L"アンインストールしました。") << DescribeScreen();
+      WaitUntil([&] { return !Exists(g.folder); });
+      EXPECT_FALSE(Exists(g.folder));
+      const Game& other = games[1 - n];
+      EXPECT_EQ(EntriesByFolder().count(other.folder), Exists(other.folder) ? 1u : 0u);
+    }
+    EXPECT_TRUE(EntriesByFolder().empty());
+  }
 }
 
 TEST_F(ProgramsEntryUnderWine, TheDiscsUninstallRemovesTheEntryToo) {
@@ -182,7 +257,7 @@ TEST_F(ProgramsEntryUnderWine, WithoutRightsToProgramFilesTheGameGoesToTheUsersF
   // The copy runs from the user's own temp folder.
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
-  EXPECT_EQ(ImagePathOf(copy), Wide(std::string(temp) + "installer.exe"));
+  EXPECT_EQ(ImagePathOf(copy), Wide(std::string(temp) + "dexoinst-1.exe"));
 
   Click(dialog, kInstall);
   HWND options = WaitForWindow(std::wstring(kCaption) + L"のインストール", copy.id);

@@ -65,12 +65,20 @@ bool WaitForChange(HWND window, const std::string& from, int timeoutMs = 10000) 
   return false;
 }
 
+// The window once its thread reads messages: the game shows it before it
+// loads its plug-ins, and reads its messages only then.
+HWND Settled(HWND window) {
+  DWORD_PTR unused;
+  if (window) SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &unused);
+  return window;
+}
+
 // The game's window, or its first message box: a box's title is "注意" or
 // "エラー", so the window is told from it by its class.
 HWND WaitForGameWindow(const Process& game, const wchar_t* title = kCaption) {
   for (int i = 0; i < 400; ++i) {
     for (HWND w : TopLevelWindows(game.id)) {
-      if (IsWindowVisible(w) && Text(w) == title) return w;
+      if (IsWindowVisible(w) && Title(w) == title) return Settled(w);
     }
     Sleep(50);
   }
@@ -117,7 +125,7 @@ void InstallAndRunGame(Process* game, HWND* window) {
   ASSERT_NE(Answer(L"実行確認", IDOK, copy.id), L"<no box>") << DescribeScreen();
   ASSERT_EQ(WaitForExit(copy), 0);
   Close(copy);
-  *window = WaitForWindow(kCaption);
+  *window = Settled(WaitForTitle(kCaption));
   ASSERT_NE(*window, nullptr) << DescribeScreen();
   *game = OfWindow(*window);
 }
@@ -348,6 +356,42 @@ TEST(SampleGame, NamesTheFileLineAndFaultOfABadScript) {
   EXPECT_EQ(MessageBoxText(box), path + L" を読み込めません。");
   Click(box, IDOK);
   EXPECT_EQ(WaitForExit(game), 1);
+  Close(game);
+}
+
+// A game folder whose name Shift-JIS has no bytes for (a player's Korean
+// folder): the game finds its script, pictures and plug-ins there, its
+// title is the script's on every system locale (the script sets it again
+// once tapwatch.dll has subclassed the window), and a box about the script
+// names the folder as it is.
+TEST(SampleGame, RunsFromAHangulFolderWithTheScriptsTitle) {
+  if (GetVersion() & 0x80000000u) GTEST_SKIP() << "Windows 98 and ME name files in the system's code page only";
+  ASSERT_NO_FATAL_FAILURE(CopyGameFolder());
+  const std::wstring folder = L"C:\\게임\\";
+  const std::string script = ReadFileBytes(std::string(kCopy) + "scene.txt");
+  ASSERT_TRUE(WriteFileBytes(std::string(kCopy) + "scene.txt", "picture \"asagi1.bmp\"\r\nwait\r\nshow \"x\"\r\n"));
+  ASSERT_TRUE(MoveFileW(L"C:\\game", L"C:\\게임"));
+  Process game = Start(folder + L"asagi.exe", L"asagi.exe", folder);
+  ASSERT_NE(game.handle, nullptr);
+  HWND box = WaitForWindow(L"エラー", game.id);
+  ASSERT_NE(box, nullptr) << DescribeScreen();
+  EXPECT_EQ(MessageBoxText(box), folder + L"scene.txt の 3 行目: 知らない命令です。");
+  Click(box, IDOK);
+  EXPECT_EQ(WaitForExit(game), 1);
+  Close(game);
+
+  ASSERT_TRUE(MoveFileW(L"C:\\게임", L"C:\\game"));
+  ASSERT_TRUE(WriteFileBytes(std::string(kCopy) + "scene.txt", script));
+  ASSERT_TRUE(MoveFileW(L"C:\\game", L"C:\\게임"));
+  game = Start(folder + L"asagi.exe", L"asagi.exe", folder);
+  ASSERT_NE(game.handle, nullptr);
+  HWND window = WaitForGameWindow(game);
+  ASSERT_NE(window, nullptr);
+  Sleep(1000);
+  EXPECT_EQ(Title(window), kCaption);
+  EXPECT_EQ(CountWindows(game.id, L"注意"), 0) << DescribeScreen();  // both plug-ins loaded
+  Close(window);
+  EXPECT_EQ(WaitForExit(game), 0);
   Close(game);
 }
 

@@ -136,10 +136,29 @@ TEST_F(UninstallBoundsUnderWine, NothingIsDeletedThroughALinkInTheGameFolder) {
   Install(L"C:\\Games\\", true);
   ASSERT_TRUE(WriteFileBytes(kLog, ReadFileBytes(kLog) + kFolder + "link\\victim.txt\r\n"));
   ConfirmUninstall();
-  UninstallFailed();
+  UninstallFailed(std::string(kFolder) + "link\\victim.txt");
   EXPECT_EQ(ReadFileBytes("C:\\Elsewhere\\victim.txt"), "the user's");
   EXPECT_FALSE(Exists(std::string(kFolder) + "asagi.exe"));
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
+}
+
+// The installation folder itself a link the user made (the game on another
+// drive, say): that is where the user put the game, so the uninstall works
+// through it as through any folder, and stops at links below it.
+TEST_F(UninstallBoundsUnderWine, AnInstallationFolderThatIsALinkIsUninstalledThroughIt) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\Games", 0) && CreateDirectoryA("C:\\Elsewhere", 0) &&
+              CreateDirectoryA("C:\\Elsewhere\\Game", 0));
+  ASSERT_TRUE(MakeFolderLink("C:\\Games\\AsagiNoKioku", "C:\\Elsewhere\\Game"));
+  ASSERT_TRUE(WriteFileBytes("C:\\Elsewhere\\Game\\save.dat", "the user's"));
+  OpenMainDialog();
+  Install(L"C:\\Games\\", true);
+  ASSERT_TRUE(Exists("C:\\Elsewhere\\Game\\asagi.exe"));
+  UninstallDone();
+  EXPECT_FALSE(Exists("C:\\Elsewhere\\Game\\asagi.exe"));
+  EXPECT_FALSE(Exists("C:\\Elsewhere\\Game\\instlog.txt"));
+  EXPECT_FALSE(Exists("C:\\Elsewhere\\Game\\uninst"));
+  EXPECT_EQ(ReadFileBytes("C:\\Elsewhere\\Game\\save.dat"), "the user's");
+  EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
 }
 
 // Logs that the earlier installer wrote for captions it took as they were:
@@ -208,7 +227,7 @@ TEST_F(UninstallBoundsUnderWine, AnUninstallKilledWhileItRewroteItsLog) {
     Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
     ASSERT_NE(holder.handle, nullptr);
     ConfirmUninstall();
-    UninstallFailed();
+    UninstallFailed(held);
     TerminateProcess(holder.handle, 0);
     WaitForExit(holder);
     Close(holder);

@@ -91,7 +91,7 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   ASSERT_NE(holder.handle, nullptr);
 
   ConfirmUninstall();
-  UninstallFailed();
+  UninstallFailed(held);
   EXPECT_TRUE(Exists(held));
   EXPECT_FALSE(Exists(readOnly));
   EXPECT_FALSE(Exists(std::string(kFolder) + "asagi.exe"));

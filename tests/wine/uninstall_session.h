@@ -85,10 +85,14 @@ struct UninstallSession : ::testing::Test {
     Answer(L"アンインストール完了確認", L"アンインストールしました。", IDOK);
     EXPECT_TRUE(WaitForButtons("100"));
   }
-  // The failure question, answered No: the record stays.
-  void UninstallFailed() {
-    Answer(L"アンインストール失敗", L"アンインストールに失敗しました。レジストリのインストール情報を削除しますか？",
-           IDNO);
+  // The failure question, answered No: the record stays. It names the first
+  // file that stands, when one does.
+  static std::wstring FailureQuestion(const std::string& standing = "") {
+    return (standing.empty() ? L"" : L"ファイル\"" + driver::Wide(standing) + L"\"を削除できません。") +
+           L"アンインストールに失敗しました。レジストリのインストール情報を削除しますか？";
+  }
+  void UninstallFailed(const std::string& standing = "") {
+    Answer(L"アンインストール失敗", FailureQuestion(standing), IDNO);
     Sleep(200);
     EXPECT_EQ(Buttons(), "011");
   }

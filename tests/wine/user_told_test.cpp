@@ -1,6 +1,7 @@
 // What the user is told where the installer used to end or sit without a
 // word: Run game without its program, a source file that cannot be opened,
-// and an install.txt whose keywords stand inside an earlier value. The real
+// an install.txt whose keywords stand inside an earlier value, and a bland
+// or title that names no registry key. The real
 // installer under Wine, driven from outside.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -113,6 +114,45 @@ TEST_F(UserTold, KeywordsInsideAnEarlierExecmessageAreNoStatements) {
   Click(game, IDOK);
   EXPECT_EQ(WaitForExit(gameProcess), 0);
   Close(gameProcess);
+}
+
+// A bland that ends in a lone lead byte, or a title that begins with a
+// backslash, names no registry key: the installation would be recorded
+// where no uninstall finds it. Start refuses it, naming the statement,
+// before anything is made.
+TEST_F(UserTold, ABlandOrTitleThatNamesNoKeyIsRefusedAtStartWithNothingMade) {
+  const struct {
+    const char* title;
+    const char* bland;
+    const wchar_t* statement;
+  } cases[] = {{"AsagiNoKioku", "Hoshiyomi\x82", L"bland"}, {"\\AsagiNoKioku", "Hoshiyomi", L"title"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string installTxt = std::string("caption \"\x90\xf3\x94\x4b\x82\xcc\x8b\x4c\x89\xaf\"\r\n"
+                                               "maker \"\x90\xaf\x89\x72\x82\xdd\x83\x5c\x83\x74\x83\x67\"\r\n"
+                                               "title \"") +
+                                   c.title + "\"\r\nbland \"" + c.bland + "\"\r\n";
+    ASSERT_TRUE(WriteFileBytes("D:\\install.txt", installTxt));
+    HWND dialog = OpenMainDialog(kCaption, &copy);
+    ASSERT_NE(dialog, nullptr) << DescribeScreen();
+    Click(dialog, kInstall);
+    HWND options = WaitForWindow(L"浅葱の記憶のインストール", copy.id);
+    ASSERT_NE(options, nullptr);
+    SendMessageW(GetDlgItem(options, kDestination), WM_SETTEXT, 0, (LPARAM)L"C:\\Games\\");
+    Click(options, kStart);
+    EXPECT_EQ(Answer(L"エラー", IDOK, copy.id),
+              std::wstring(L"install.txtの") + c.statement +
+                  L"の値は、レジストリのキー名に使えません（空、先頭か末尾が\\、\\が二つ続く、制御文字を含む、"
+                  L"２バイト文字の１バイト目だけの文字がある）。");
+    EXPECT_EQ(WaitForExit(copy), 0);
+    Close(copy);
+    EXPECT_FALSE(Exists("C:\\Games"));
+    HKEY software;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &software), ERROR_SUCCESS);
+    HKEY brand;
+    EXPECT_NE(RegOpenKeyExA(software, "Hoshiyomi", 0, KEY_READ, &brand), ERROR_SUCCESS);
+    RegCloseKey(software);
+  }
 }
 
 }  // namespace

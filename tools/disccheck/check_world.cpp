@@ -243,15 +243,13 @@ FileStream* CheckWorld::Open(const char* path, OpenMode mode) {
     bool folder;
     bool reading = mode == kOpenRead || mode == kOpenReadLocked;
     if (!reading || !ResolveOnDisc(disc_, parts, &host, &folder) || folder) return 0;
+    if (countOnly_ && copying_) {
+      long long length = source_->Size(host);
+      return length < 0 ? 0 : (FileStream*)new CheckStream{0, "", false, length};
+    }
     FILE* f = source_->Open(host);
     if (!f) return 0;
     if (strchr(path, '\\') == 0 && strchr(path, ':') == 0) observer_->ControlFileOpened(path);
-    if (countOnly_ && copying_) {
-      fseek(f, 0, SEEK_END);
-      long long length = ftell(f);
-      fclose(f);
-      return (FileStream*)new CheckStream{0, "", false, length < 0 ? 0 : length};
-    }
     return (FileStream*)new CheckStream{f, "", false, -1};
   }
   if (where != kOnDriveC || mode == kOpenRead || mode == kOpenReadLocked || parts.empty()) return 0;
@@ -385,6 +383,11 @@ int CheckWorld::FileLength(const char* path, long* length) {
   std::string host;
   bool folder;
   if (where != kOnDisc || !ResolveOnDisc(disc_, parts, &host, &folder) || folder) return 0;
+  if (countOnly_) {
+    long long size = source_->Size(host);
+    *length = (long)size;
+    return size >= 0;
+  }
   FILE* f = source_->Open(host);
   if (!f) return 0;
   fseek(f, 0, SEEK_END);
@@ -526,7 +529,8 @@ int CheckWorld::CreateShortcut(const char* path, const char* target, const char*
   observer_->ShortcutMade(path);
   // The link object saves its file where its folder exists.
   FileStream* file = Open(path, kOpenWrite);
-  if (file) Close(file);
+  if (!file) return 0;
+  Close(file);
   return 1;
 }
 

@@ -113,6 +113,9 @@ class CheckWorld : public FileSystem,
   int CreateFolder(const char* path) override;
   int SetNormalAttributes(const char* path) override;
   int CopyFileOver(const char* from, const char* to) override;
+  int CopyFileNew(const char* from, const char* to) override {
+    return TestPath(to) == kPathMissing && CopyFileOver(from, to);
+  }
   int DeleteFile(const char*) override { return 0; }
   int RemoveFolder(const char* path) override;
   int FileLength(const char* path, long* length) override;

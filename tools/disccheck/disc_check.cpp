@@ -26,6 +26,7 @@
 #include "create_path.h"
 #include "resources.h"
 #include "script_reader.h"
+#include "record_key_names.h"
 #include "start_menu_names.h"
 #include "text_encoding.h"
 #include "text_file.h"
@@ -143,6 +144,13 @@ std::string Explain(const std::string& message) {
                 " of install.txt cannot name one Start-menu folder (it is empty, holds a backslash or another "
                 "character Windows refuses in a name, is a device name such as CON, or ends in a dot or a blank): the "
                 "installer refuses it at Start.";
+       }},
+      {kMsgRecordKeyName,
+       [](const std::string& statement) {
+         return "The " + statement +
+                " of install.txt cannot name a registry key (it is empty, begins or ends with a backslash or holds "
+                "two together, holds a control character, or a lead byte that makes no character): the installer "
+                "refuses it at Start.";
        }},
       {kMsgCopyOntoLog,
        [](const std::string& file) {
@@ -552,6 +560,12 @@ void DiscCheck::CheckInstallTxt() {
 
 int DiscCheck::Run() {
   dialogRan_ = true;
+  // A bland or title install.txt could not give is reported already: a
+  // stand-in, before the default destination is made of them, lets the rest
+  // be checked.
+  if (!report_->runEndsWith.empty())
+    for (char* value : {InstallSettings.bland, InstallSettings.title})
+      if (!IsRecordKeyName(value)) snprintf(value, kSettingSize, "_");
   // As the dialog opens: the source paths, the default destination, the
   // notes and every list's header.
   Enter("filelist0.txt", 0);

@@ -17,6 +17,8 @@ class DiscSource {
   virtual std::string Join(const std::string& folder, const std::string& name) = 0;
   // A file to read (binary, seekable), or 0.
   virtual FILE* Open(const std::string& path) = 0;
+  // A file's bytes without reading it; -1 when it is none.
+  virtual long long Size(const std::string& path) = 0;
   // The room a disc's files take on its image (DiscSpace); -1 when it
   // cannot be measured.
   virtual long long Space(const std::string& root) = 0;

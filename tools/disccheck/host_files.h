@@ -20,6 +20,7 @@ HostKindOf HostKind(const std::string& path);
 // The entries of a folder, without "." and "..", in the host's order.
 bool HostList(const std::string& folder, std::vector<HostEntry>* entries);
 FILE* HostOpen(const std::string& path);  // binary, for reading
+long long HostFileSize(const std::string& path);  // -1 for no file
 std::string HostJoin(const std::string& folder, const std::string& name);
 
 // Code page 932 <-> UTF-8, exactly as Windows maps it and both ways: a

@@ -29,6 +29,12 @@ bool HostList(const std::string& folder, std::vector<HostEntry>* entries) {
 
 FILE* HostOpen(const std::string& path) { return fopen(path.c_str(), "rb"); }
 
+long long HostFileSize(const std::string& path) {
+  struct stat s;
+  if (stat(path.c_str(), &s) != 0 || S_ISDIR(s.st_mode)) return -1;
+  return (long long)s.st_size;
+}
+
 std::string HostJoin(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;

@@ -47,6 +47,14 @@ bool HostList(const std::string& folder, std::vector<HostEntry>* entries) {
 
 FILE* HostOpen(const std::string& path) { return _wfopen(HostPath(path).c_str(), L"rb"); }
 
+long long HostFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(HostPath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  return (long long)data.nFileSizeHigh << 32 | data.nFileSizeLow;
+}
+
 std::string HostJoin(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
   return folder + "\\" + name;

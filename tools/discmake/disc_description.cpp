@@ -81,18 +81,20 @@ bool ReadDescriptionFile(const std::string& path, DiscDescription* d, std::strin
 }
 
 bool ReadDescriptionText(const std::string& text, const std::string& path, DiscDescription* d, std::string* error) {
+  DescriptionText prepared;
   std::string why;
-  if (!CheckDescriptionText(text, &why)) {
+  if (!prepared.Prepare(text, &why)) {
     *error = path + ":" + why;
     return false;
   }
   d->file = path;
   toml::table root;
   try {
-    toml::parse(AsciiShadow(text), path);  // see AsciiShadow
-    root = toml::parse(text, path);
+    root = toml::parse(prepared.ascii(), path);
   } catch (const toml::parse_error& e) {
-    *error = path + ":" + std::to_string(e.source().begin.line) + ":" + std::to_string(e.source().begin.column) + ": " +
+    int line = (int)e.source().begin.line;
+    *error = path + ":" + std::to_string(line) + ":" +
+             std::to_string(prepared.OriginalColumn(line, (int)e.source().begin.column)) + ": " +
              std::string(e.description());
     return false;
   }

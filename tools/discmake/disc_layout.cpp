@@ -65,7 +65,8 @@ bool LayOutDiscs(const GameTree& tree, const DiscDescription& description, const
         }
       }
       if (!found) {
-        *error = "option " + std::to_string(o) + " includes \"" + given + "\", which is not in the game folder";
+        *error = DescriptionPlace(description, "option." + std::to_string(o) + ".include") + "option " +
+                 std::to_string(o) + " includes \"" + given + "\", which is not in the game folder";
         return false;
       }
     }

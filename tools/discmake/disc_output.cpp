@@ -166,7 +166,10 @@ bool TitleBitmap(const std::string& picture, std::string* bmp, std::string* erro
     bmp->assign((const char*)blob.data(), blob.length());
     return true;
   } catch (const Magick::Exception& e) {
-    *error = "the title picture " + picture + ": " + e.what();
+    // ImageMagick's own words, without the program name it puts before them.
+    std::string why = e.what();
+    if (why.compare(0, 10, "discmake: ") == 0) why.erase(0, 10);
+    *error = "the title picture " + picture + " cannot be read: " + why;
     return false;
   }
 }

@@ -107,10 +107,6 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
       !ControlText(at("bland") + "bland", d.bland, kPathLimit, &bland, error) ||
       !ControlText(at("execmessage") + "execmessage", d.execmessage, 1023, &execmessage, error))
     return false;
-  for (const std::string* name : {&title, &bland}) {
-    std::string key = name == &title ? "title" : "bland", fault = WindowsNameFault(*name, true);
-    if (!fault.empty()) return Fail(error, at(key) + key + " names a folder and cannot: " + fault);
-  }
   if (d.hasExecmessage && d.execmessage.empty())
     p->warnings.push_back(at("execmessage") +
                           "execmessage is empty: Run game shows an empty message before the game starts (leave the "
@@ -206,7 +202,7 @@ bool PlanDiscs(const DiscDescription& d, const std::string& game, bool iso, Disc
       if (d.options[n].name == d.options[m].name) {
         p->warnings.push_back(at("option." + std::to_string(n) + ".name") + "option " + std::to_string(n) +
                               " has the name of option " + std::to_string(m) +
-                              ", \"" + d.options[n].name + "\": the option list shows two alike");
+                              ", \"" + d.options[n].name + "\": the option list offers both under one name");
         break;
       }
 

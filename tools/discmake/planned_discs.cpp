@@ -4,6 +4,7 @@
 
 #include "disc_contents.h"
 #include "disc_media.h"
+#include "start_menu_names.h"
 
 namespace {
 
@@ -83,6 +84,11 @@ FILE* PlannedDiscs::Open(const std::string& path) {
   return fopencookie(new Zeros{node.bytes ? 0 : node.size, 0}, "rb", zeros);
 }
 
+long long PlannedDiscs::Size(const std::string& path) {
+  auto found = nodes_.find(path);
+  return found == nodes_.end() || found->second.folder ? -1 : found->second.size;
+}
+
 long long PlannedDiscs::Space(const std::string& root) {
   DiscSpace space;
   for (const auto& node : nodes_) {
@@ -98,14 +104,21 @@ long long PlannedDiscs::Space(const std::string& root) {
 namespace {
 
 // The description's key a diagnostic of the planned discs comes from.
-std::string KeyOf(const DiscPlan& plan, const Diagnostic& d) {
+std::string KeyOf(const DiscDescription& description, const DiscPlan& plan, const Diagnostic& d) {
   if (d.file == "install.txt") {
     // install.txt is written a statement a line, in this order.
     static const char* const kLines[] = {"caption", "maker", "title", "bland", "execmessage"};
     if (d.line >= 1 && d.line <= 5) return kLines[d.line - 1];
-    for (const char* key : {"caption", "maker", "bland", "title"})
+    // What Start refuses names its statement, or the folder the title and
+    // bland make: the one the installer takes for no folder name, else the
+    // title, which ends the paths.
+    for (const char* key : {"caption", "maker"})
       if (d.explanation.find(key) != std::string::npos) return key;
-    return "caption";
+    std::string title, bland;
+    Cp932FromUtf8(description.title, &title);
+    Cp932FromUtf8(description.bland, &bland);
+    if (IsFolderName(title.c_str()) && !IsFolderName(bland.c_str())) return "bland";
+    return "title";
   }
   if (d.file.size() == 13 && d.file.compare(0, 8, "filelist") == 0) {
     size_t list = (size_t)(d.file[8] - '0');
@@ -133,7 +146,7 @@ int CheckPlannedDiscs(const DiscDescription& description, const DiscPlan& plan, 
   for (const Diagnostic& d : report.diagnostics) {
     if (d.severity != kError) continue;
     std::string said = d.message.empty() ? "" : " (the installer: " + d.message + ")";
-    errors->push_back(DescriptionPlace(description, KeyOf(plan, d)) + d.explanation + said);
+    errors->push_back(DescriptionPlace(description, KeyOf(description, plan, d)) + d.explanation + said);
   }
   return report.errors;
 }

@@ -22,6 +22,7 @@ class PlannedDiscs : public DiscSource {
   bool List(const std::string& folder, std::vector<HostEntry>* entries) override;
   std::string Join(const std::string& folder, const std::string& name) override { return folder + "/" + name; }
   FILE* Open(const std::string& path) override;
+  long long Size(const std::string& path) override;
   long long Space(const std::string& root) override;
 
  private:

@@ -50,6 +50,12 @@ TEST(CreatePath, CreatesEachMissingPartAndStepsOverDoubleByteCharacters) {
       {"C:\\ソ\\表", 1, {"C:\\ソ", "C:\\ソ\\表"}},
       // The first, empty part can be neither found nor created.
       {"\\a\\b", 0, {}},
+      // A share's root is no folder to make; the folders below it are.
+      {"\\\\server\\share\\表\\b", 1, {"\\\\server\\share\\表", "\\\\server\\share\\表\\b"}},
+      {"\\\\server\\share\\", 1, {}},
+      {"\\\\server\\share", 1, {}},
+      {"\\\\server", 0, {}},
+      {"\\\\\\share\\a", 0, {}},
       {"", 0, {}},
       // A file in the way: the part below it cannot be made, the one above stays.
       {"C:\\new\\file\\x", 0, {"C:\\new", "C:\\new\\file\\x"}},
@@ -105,7 +111,7 @@ TEST(ShiftJisCodePage, LeadBytesAreTheTwoRangesOfCodePage932) {
   } cases[] = {{0x40, 0}, {0x5C, 0}, {0x7F, 0}, {0x80, 0}, {0x81, 1}, {0x9F, 1}, {0xA0, 0},
                {0xB1, 0}, {0xDF, 0}, {0xE0, 1}, {0xFC, 1}, {0xFD, 0}, {0xFF, 0}};
   for (const auto& c : cases) EXPECT_EQ(cp->IsLeadByte(c.byte), c.lead) << (int)c.byte;
-  EXPECT_EQ(&CurrentCodePage(), cp);  // the default until the program sets the system's
+  EXPECT_EQ(&CurrentCodePage(), cp);  // whatever the system's code page
 }
 
 }  // namespace

@@ -195,7 +195,8 @@ TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
        "shortcut \"a\", \"a.txt\" shortcut \"\", \"b.txt\" shortcut \"c\", \"c.txt\"", 1, false, {"a", "c"},
        {"a.txt", "c.txt"}},
       {"the maker's folder is there already", "", 1, true, {}, {}},
-      {"links that cannot be made are logged all the same", "shortcut \"a\", \"a.txt\"", 0, false, {"a"}, {"a.txt"}},
+      {"links that cannot be made are logged all the same, and told", "shortcut \"a\", \"a.txt\"", 0, false, {"a"},
+       {"a.txt"}},
   };
   for (const auto& c : cases) {
     platform.files = FakeFileSystem();
@@ -203,6 +204,7 @@ TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
     links.made.clear();
     links.result = c.linkResult;
     SetUp();
+    platform.ui.shown.clear();
     SetShortcuts(c.statements);
     if (c.makerMenuExists) platform.files.AddFolder(kMakerMenu);
     EXPECT_EQ(InstallGame(), 1) << c.what;
@@ -221,6 +223,12 @@ TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
       EXPECT_EQ(links.made[i].target, made[i].target) << c.what;
       EXPECT_EQ(links.made[i].workingFolder, made[i].workingFolder) << c.what;
     }
+    Lines boxes, told;
+    for (const auto& b : platform.ui.shown)
+      if (b.title == kTitleInstallError) boxes.push_back(b.text);
+    if (!c.linkResult)
+      for (const MadeShortcut& m : made) told.push_back(Fmt(kMsgShortcutCannotCreate, m.path));
+    EXPECT_EQ(boxes, told) << c.what;
     EXPECT_EQ(Record("gamedir"), kFolder) << c.what;
   }
 }
@@ -301,12 +309,16 @@ TEST_F(InstallGameTest, PathsTooLongForTheStartMenuAreLeftOutAndTheUserTold) {
       {"an extra shortcut's target too long", kPrograms, "shortcut \"a\", \"" + longTarget + "\"",
        {":" + shortMenu, std::string(":") + kMakerMenu, shortMenu + "\\AsagiNoKioku.lnk"},
        {Fmt(kMsgShortcutTooLong, std::string(kFolder) + "\\" + longTarget)}, 1},
+      {"a menu folder that cannot be made (a file stands in its way)", "C:\\NotAFolder", "shortcut \"a\", \"a.txt\"",
+       {":C:\\NotAFolder\\星詠み工房\\浅葱の記憶", ":C:\\NotAFolder\\星詠み工房"},
+       {Fmt(kMsgStartMenuFolderCannotCreate, "C:\\NotAFolder\\星詠み工房\\浅葱の記憶")}, 0},
   };
   for (const auto& c : cases) {
     platform.files = FakeFileSystem();
     window.shown.clear();
     links.made.clear();
     SetUp();
+    platform.files.AddFile("C:\\NotAFolder", "");
     ASSERT_EQ(WriteRecordValue(c.programs.c_str(), kShellFolders, "Programs"), 1);
     SetShortcuts(c.statements);
     platform.ui.shown.clear();
@@ -416,6 +428,40 @@ TEST_F(InstallGameTest, TheUninstallerIsMadeAgainOnlyWhereTheLogTakesALine) {
   }
 }
 
+// The uninstaller made again takes the installation's own picture, held
+// before the uninstall deleted it, never what lies in the current folder
+// (the temp folder, when the list's uninstaller runs).
+TEST_F(InstallGameTest, TheUninstallerMadeAgainTakesTheInstallationsOwnPicture) {
+  const std::string picture = std::string(kUninstaller) + "installer.bmp";
+  const std::string program = std::string(kUninstaller) + "installer.exe";
+  platform.files.AddFile("installer.bmp", "BM the disc's");
+  dialog.script = [](FakeOptionsDialogView& view) {
+    view.items[IDC_DESTINATION] = "C:\\Games\\";
+    StartInstallation(view);
+  };
+  ASSERT_EQ(InstallGame(), 1);
+  ASSERT_EQ(platform.files.FileBytes(picture), "BM the disc's");
+  const struct {
+    const char* name;
+    bool pictureInstalled;
+  } cases[] = {{"with its picture", true}, {"without one", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.pictureInstalled) platform.files.Remove(picture);
+    platform.files.AddFile("installer.bmp", "BM some other program's");  // the current folder
+    HoldUninstallerPicture();
+    platform.files.Remove(program);
+    platform.files.Remove(picture);
+    KeepUninstaller();
+    ASSERT_TRUE(platform.files.HasFile(program));
+    if (c.pictureInstalled) {
+      EXPECT_EQ(platform.files.FileBytes(picture), "BM the disc's");
+    } else {
+      EXPECT_FALSE(platform.files.HasFile(picture));
+    }
+  }
+}
+
 // A broken-off installation: what the run made goes before the program
 // ends; what an earlier installation in the folder made stays as it was.
 // Shortcuts that are files, as the shell's are; onCreate runs after each.
@@ -482,12 +528,12 @@ TEST_F(RollbackTest, ABrokenOffFirstInstallationLeavesNothingOfItself) {
        [](RollbackTest& t, int w) {
          if (w == 0) t.platform.files.diskSpace = 8;  // the first file's bytes exactly
        },
-       kMsgLogCannotCreate},
+       kMsgDiskFull},
       {"a log line of the completion that cannot be written", "shortcut \"マニュアル\", \"manual\\readme.txt\"",
        [](RollbackTest& t, int w) {
          if (w == 1) t.shortcuts.onCreate = [&t] { t.platform.files.diskSpace = 0; };
        },
-       kMsgLogCannotCreate},
+       kMsgDiskFull},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

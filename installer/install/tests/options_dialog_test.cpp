@@ -13,6 +13,7 @@
 #include "install_settings.h"
 #include "messages.h"
 #include "options_dialog.h"
+#include "record_key_names.h"
 #include "resources.h"
 
 namespace {
@@ -563,6 +564,88 @@ TEST_F(OptionsDialogTest, ACaptionOrMakerThatIsNoFolderNameEndsTheProgramAtStart
     EXPECT_EQ(platform.files.files, files);
     EXPECT_EQ(platform.files.folders, folders);
   }
+}
+
+
+// The bland and the title name the record's keys: one that the registry
+// cannot take as such is refused at Start, naming its statement, before any
+// question and before anything is made.
+TEST_F(OptionsDialogTest, ABlandOrTitleThatNamesNoKeyEndsTheProgramAtStart) {
+  const struct {
+    const char* bland;
+    const char* title;
+    const char* refused;  // the statement named, or nullptr
+  } cases[] = {
+      {"Hoshiyomi\x82", "AsagiNoKioku", "bland"},  // a lone lead byte at the end
+      {"", "AsagiNoKioku", "bland"},
+      {"Hoshiyomi", "", "title"},
+      {"Hoshiyomi", "\\AsagiNoKioku", "title"},
+      {"Hoshiyomi", "AsagiNoKioku\\", "title"},
+      {"Hoshi\\\\yomi", "AsagiNoKioku", "bland"},
+      {"Hoshiyomi", "Asagi\tNoKioku", "title"},
+      {"Hoshiyomi", "Asagi\x7F", "title"},
+      {"Hoshi\x82 yomi", "AsagiNoKioku", "bland"},  // a lead byte before a blank
+      // A key below a key, trail bytes 0x5C and 0x7C, a dot and a blank: key names all.
+      {"Hoshiyomi", "Asagi\\Kioku", nullptr},
+      {"ポソフト", "表示", nullptr},
+      {"Hoshiyomi", "Ver.1 表", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bland) + " / " + c.title);
+    platform.files = FakeFileSystem();
+    platform.ui.shown.clear();
+    window.shown.clear();
+    SetUp();
+    snprintf(InstallSettings.bland, kSettingSize, "%s", c.bland);
+    snprintf(InstallSettings.title, kSettingSize, "%s", c.title);
+    FakeOptionsDialogView view = Open();
+    view.items[IDC_DESTINATION] = "C:\\";
+    platform.ui.answers = {kIdYes};
+    auto files = platform.files.files;
+    auto folders = platform.files.folders;
+    if (!c.refused) {
+      EXPECT_FALSE(platform.Ends([&] { StartInstallation(view); })) << platform.LastMessage();
+      EXPECT_EQ(view.ended, 1);
+      continue;
+    }
+    EXPECT_EQ(FatalAfterQuestions([&] { StartInstallation(view); }),
+              Fmt("install.txtの%sの値は、レジストリのキー名に使えません（空、先頭か末尾が\\、\\が二つ続く、"
+                  "制御文字を含む、２バイト文字の１バイト目だけの文字がある）。",
+                  c.refused));
+    EXPECT_EQ(platform.ui.shown.size(), 1u) << "no question before";
+    EXPECT_EQ(platform.files.files, files);
+    EXPECT_EQ(platform.files.folders, folders);
+  }
+}
+
+// Every byte the rule refuses, alone and inside a name, and the pairs of a
+// lead byte that make no character.
+TEST(RecordKeyName, RefusesEveryControlByteAndEveryLeadByteWithoutItsCharacter) {
+  for (int c = 1; c < 0x100; ++c) {
+    char alone[2] = {(char)c, 0};
+    char endingInALeadByte[4] = {'A', (char)c, '\x95', 0};
+    bool control = c < 0x20 || c == 0x7F;
+    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    EXPECT_EQ(IsRecordKeyName(alone), !(control || lead || c == '\\')) << c;
+    if (!lead) {
+      EXPECT_EQ(IsRecordKeyName(endingInALeadByte), 0) << c;
+    }
+    char before[3] = {'A', (char)c, 0};
+    EXPECT_EQ(IsRecordKeyName(before), !(control || lead || c == '\\')) << c;
+  }
+  const struct {
+    const char* text;
+    int accepted;
+  } pairs[] = {
+      {"\x95\x5C", 1},      // 表, whose trail byte is a backslash's
+      {"\x83\x7C", 1},      // ポ
+      {"\x82\x4F", 1},      // ０
+      {"\x82\x40", 0},      // a lead byte and a trail byte that make no character
+      {"\x82\x20x", 0},     // a lead byte before a blank
+      {"\xEF\x40", 0},      // a lead byte of no character at all
+      {"\xA0\xFD\x80", 1},  // single bytes Windows maps all the same
+  };
+  for (const auto& p : pairs) EXPECT_EQ(IsRecordKeyName(p.text), p.accepted) << p.text;
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "install_log.h"
 #include "installer_state.h"
 #include "resources.h"
-#include "windows_code_page.h"
 #include "windows_driver.h"
 #include "windows_platform.h"
 #include "windows_progress_window.h"
@@ -47,7 +46,6 @@ struct WineEnvironment : ::testing::Environment {
   std::thread watcher;
   void SetUp() override {
     UseWindowsPlatform();
-    UseCodePage(WindowsCodePage());
     UseWindowsProgressWindow();
     ModuleInstance = GetModuleHandleA(0);
     atexit(ExitCheck);

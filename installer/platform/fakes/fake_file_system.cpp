@@ -270,6 +270,14 @@ int FakeFileSystem::SetNormalAttributes(const char* path) {
   return 1;
 }
 
+int FakeFileSystem::CopyFileNew(const char* from, const char* to) {
+  std::string t = Key(to);
+  size_t slash = LastSeparator(t);
+  if (files.count(t) || folders.count(t) || (slash != std::string::npos && unwritable.count(t.substr(0, slash))))
+    return 0;
+  return CopyFileOver(from, to);
+}
+
 int FakeFileSystem::CopyFileOver(const char* from, const char* to) {
   std::string f = Key(from), t = Key(to);
   if (!files.count(f) || readOnly.count(t) || heldOpen.count(t)) return 0;

@@ -39,6 +39,7 @@ class FakeFileSystem : public FileSystem {
   int CreateFolder(const char* path) override;
   int SetNormalAttributes(const char* path) override;
   int CopyFileOver(const char* from, const char* to) override;
+  int CopyFileNew(const char* from, const char* to) override;
   int DeleteFile(const char* path) override;
   int RemoveFolder(const char* path) override;
   int FileLength(const char* path, long* length) override;
@@ -53,6 +54,11 @@ class FakeFileSystem : public FileSystem {
   int CanRenameFileOver() override { return !windows98; }
   int RenameFileOver(const char* from, const char* to) override;
   int IsReparsePoint(const char* path) override;
+  int DeleteAtRestart(const char* path) override {
+    deletedAtRestart.push_back(path);
+    return 1;
+  }
+  std::vector<std::string> deletedAtRestart;
 
   bool windows98 = false;            // no RenameFileOver
   std::set<std::string> unrenamable;  // RenameFile / RenameFileOver from or onto it fail

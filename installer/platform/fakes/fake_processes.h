@@ -56,6 +56,8 @@ class FakeProcesses : public Processes {
   std::string userTempFolder;      // "" when the system has none
   std::string userProgramsFolder;  // "" when the system has none
   std::string today = "20270102";
+  std::set<std::string> othersFiles;  // paths (as given) of files another user owns
+  int IsOwnFile(const char* path) override { return !othersFiles.count(path); }
   bool needsElevation = false;  // StartProgram fails as for a program that asks for rights
   std::vector<std::string> startedElevated;  // "program|folder"
   int IsWindows2000OrLater() override { return windows2000OrLater; }

@@ -88,7 +88,7 @@ TEST_F(InstallLogTest, ALineThatDoesNotReachTheDiskEndsTheProgram) {
   } cases[] = {{0, "nothing of the line"}, {3, "part of the line"}, {9, "the line without its line end"}};
   for (const auto& c : cases) {
     platform.files.diskSpace = c.space;
-    EXPECT_EQ(platform.FatalOf([] { AppendInstallLog(kLog, "C:\\G\\b.d"); }), kMsgLogCannotCreate) << c.name;
+    EXPECT_EQ(platform.FatalOf([] { AppendInstallLog(kLog, "C:\\G\\b.d"); }), kMsgDiskFull) << c.name;
   }
   // An earlier log that must be written anew, on a full disk.
   platform.files.AddFile(kLog, "C:\\G\\a\r\nC:\\G\\b");

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "fake_platform.h"
@@ -127,9 +129,9 @@ TEST_F(ProgramsEntryTest, TheUsersKeyFrom2000OnTheMachinesBeforeWithTheNameCut) 
     EXPECT_EQ(values["norepair"].bytes, std::string("\x01\0\0\0", 4));
     EXPECT_EQ(p.store.openKeys(), 0);
 
-    EXPECT_EQ(DeleteProgramsEntry(), 1);
+    EXPECT_EQ(DeleteProgramsEntry("C:\\G\\"), 1);
     EXPECT_FALSE(p.store.keys.count(key));
-    EXPECT_EQ(DeleteProgramsEntry(), 1);  // none: nothing to do
+    EXPECT_EQ(DeleteProgramsEntry("C:\\G\\"), 1);  // none: nothing to do
     EXPECT_EQ(p.store.openKeys(), 0);
   }
 }
@@ -144,9 +146,128 @@ TEST_F(ProgramsEntryTest, AValueThatCannotBeWrittenIsAFailure) {
   platform.store.failSetValue = true;
   EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 0);
   platform.store.failSetValue = false;
+  // The key left without a value is nobody's: the next write takes it.
+  EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 1);
+  EXPECT_EQ(Text(kKey, "DisplayName"), std::string("浅葱の記憶") + '\0');
+  EXPECT_EQ(DeleteProgramsEntry("C:\\G\\"), 1);
   platform.store.refused.insert("software\\microsoft\\windows\\currentversion\\uninstall");
   EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 0);
   EXPECT_EQ(platform.store.openKeys(), 0);
+}
+
+// Two titles whose key names coincide, and two users of one Windows 98
+// (whose entries share the machine's root), each keep an entry of their
+// own: an entry is known by the folder it names, and today's key stays with
+// whichever installation holds it.
+TEST_F(ProgramsEntryTest, InstallationsWhoseKeyNamesCoincideEachKeepTheirOwnEntry) {
+  struct Pair {
+    const char* bland;
+    const char* title;
+    const char* folder;
+  };
+  const Pair a = {"Hoshiyomi_Asagi", "Kioku", "C:\\A\\"}, b = {"Hoshiyomi", "Asagi_Kioku", "C:\\B\\"};
+  const Pair secondUser = {"Hoshiyomi_Asagi", "Kioku", "C:\\Other\\"};
+  const std::string uninstallKey = "software\\microsoft\\windows\\currentversion\\uninstall\\";
+  const struct {
+    const char* name;
+    Pair first, second;
+  } cases[] = {{"bland with the underscore first", a, b}, {"title with the underscore first", b, a},
+               {"the same title for another user of the machine", a, secondUser}};
+  for (bool nt : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nt ? ", Windows 2000 and later" : ", Windows 98"));
+      FakePlatform p;
+      p.system.windows2000OrLater = nt;
+      const std::string root = nt ? "" : std::string(FakeStore::kLocalMachine) + "\\";
+      auto install = [&](const Pair& pair) {
+        strcpy(InstallSettings.bland, pair.bland);
+        strcpy(InstallSettings.title, pair.title);
+        ProgramsEntry entry = Entry(pair.title);
+        entry.installLocation = pair.folder;
+        return WriteProgramsEntry(entry);
+      };
+      auto uninstall = [&](const Pair& pair) {
+        strcpy(InstallSettings.bland, pair.bland);
+        strcpy(InstallSettings.title, pair.title);
+        return DeleteProgramsEntry(pair.folder);
+      };
+      // The entries' keys, each with the folder it names.
+      auto entries = [&] {
+        std::map<std::string, std::string> found;
+        for (auto& k : p.store.keys)
+          if (k.first.compare(0, root.size() + uninstallKey.size(), root + uninstallKey) == 0 &&
+              k.second.values.count("installlocation"))
+            found[k.first.substr(root.size() + uninstallKey.size())] = k.second.values["installlocation"].bytes;
+        return found;
+      };
+      ASSERT_EQ(install(c.first), 1);
+      ASSERT_EQ(install(c.second), 1);
+      ASSERT_EQ(install(c.first), 1);  // again into its folder: its own entry, no third
+      auto both = entries();
+      ASSERT_EQ(both.size(), 2u);
+      std::string today = "hoshiyomi_asagi_kioku";
+      ASSERT_TRUE(both.count(today));
+      EXPECT_EQ(both[today], std::string(c.first.folder) + '\0') << "the first keeps today's key";
+      EXPECT_EQ(std::prev(both.end())->first.find("hoshiyomi_asagi_kioku_"), 0u);
+
+      // Either uninstall takes only its own entry.
+      ASSERT_EQ(uninstall(c.first), 1);
+      auto left = entries();
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left.begin()->second, std::string(c.second.folder) + '\0');
+      // Reinstalled, the second keeps its key though today's is free again.
+      ASSERT_EQ(install(c.second), 1);
+      EXPECT_EQ(entries(), left);
+      ASSERT_EQ(uninstall(c.second), 1);
+      EXPECT_TRUE(entries().empty());
+      EXPECT_EQ(p.store.openKeys(), 0);
+    }
+}
+
+TEST_F(ProgramsEntryTest, AKeyOfAnotherProgramIsNeverTakenNorDeleted) {
+  // Another program's entry under today's name, without an InstallLocation,
+  // and one naming another folder.
+  const std::string today = "software\\microsoft\\windows\\currentversion\\uninstall\\Hoshiyomi_AsagiNoKioku";
+  StoreKey key;
+  ASSERT_TRUE(Registry().CreateKey(kStoreCurrentUser, today.c_str(), &key));
+  ASSERT_TRUE(Registry().SetValue(key, "DisplayName", kStoreText, "Other", 6));
+  Registry().CloseKey(key);
+  const size_t keys = platform.store.keys.size();
+  ASSERT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 1);
+  EXPECT_EQ(Text(kKey, "DisplayName"), std::string("Other") + '\0');
+  EXPECT_EQ(platform.store.keys.size(), keys + 1);  // ours beside it
+  EXPECT_EQ(DeleteProgramsEntry("C:\\Elsewhere\\"), 1);
+  EXPECT_EQ(DeleteProgramsEntry("c:\\g\\"), 1);  // folders are told apart without regard to case
+  EXPECT_EQ(Text(kKey, "DisplayName"), std::string("Other") + '\0');
+  EXPECT_EQ(platform.store.keys.size(), keys);
+
+  // Every name the title may take held by other installations: no entry.
+  for (int attempt = 0; attempt < kEntryKeyTries; ++attempt) {
+    char name[kEntryKeyNameSize];
+    ProgramsEntryKeyNameTry("Hoshiyomi", "AsagiNoKioku", attempt, name);
+    std::string path = "software\\microsoft\\windows\\currentversion\\uninstall\\" + std::string(name);
+    ASSERT_TRUE(Registry().CreateKey(kStoreCurrentUser, path.c_str(), &key));
+    ASSERT_TRUE(Registry().SetValue(key, "InstallLocation", kStoreText, "C:\\X\\", 6));
+    Registry().CloseKey(key);
+  }
+  EXPECT_EQ(WriteProgramsEntry(Entry("浅葱の記憶")), 0);
+  EXPECT_EQ(platform.store.openKeys(), 0);
+}
+
+TEST(ProgramsEntryKeyName, EveryTryIsAnotherNameOfTheSameShape) {
+  for (const char* bland : {"Hoshiyomi", "星詠み", "b"}) {
+    std::set<std::string> names;
+    for (int attempt = 0; attempt < kEntryKeyTries; ++attempt) {
+      char name[kEntryKeyNameSize];
+      ProgramsEntryKeyNameTry(bland, "AsagiNoKioku", attempt, name);
+      EXPECT_LE(strlen(name), 63u);
+      if (attempt > 0) {
+        EXPECT_EQ(name[strlen(name) - 9], '_') << name;
+      }
+      names.insert(name);
+    }
+    EXPECT_EQ(names.size(), (size_t)kEntryKeyTries) << bland;
+  }
 }
 
 }  // namespace

@@ -350,7 +350,9 @@ TEST_F(MainDialogTest, UninstallAsksThenRemovesOrFallsBackToTheRecord) {
       ASSERT_TRUE(WriteRecordValue("C:\\Nowhere\\", RecordKeyPath, "gamedir"));
     }
     ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", RecordKeyPath, "exepath"));
-    ProgramsEntry entry = {"Cap", "\"C:\\G\\uninst\\installer.exe\" /uninstall", "", "", "", "C:\\G\\", "20270102", 1};
+    // The entry names the folder the record names: it is known by it.
+    const char* folder = c.installed ? "C:\\G\\" : "C:\\Nowhere\\";
+    ProgramsEntry entry = {"Cap", "\"C:\\G\\uninst\\installer.exe\" /uninstall", "", "", "", folder, "20270102", 1};
     ASSERT_TRUE(WriteProgramsEntry(entry));
     // A failed uninstall shows the log reader's own box before the question.
     p.ui.answers = {c.firstAnswer, kIdOk, c.secondAnswer};
@@ -373,6 +375,27 @@ TEST_F(MainDialogTest, UninstallAsksThenRemovesOrFallsBackToTheRecord) {
       EXPECT_EQ(p.ui.shown.back().text, "アンインストールしました。");
     }
   }
+}
+
+// A file that stands (the game still running) is named before the question.
+TEST_F(MainDialogTest, TheFailureQuestionNamesTheFirstFileThatStands) {
+  FakePlatform p;
+  RecordingView v;
+  p.files.AddFolder("C:\\G");
+  for (const char* f : {"C:\\G\\a.txt", "C:\\G\\held.dat", "C:\\G\\held2.dat"}) p.files.AddFile(f, "x");
+  p.files.AddFile("C:\\G\\instlog.txt", "C:\\G\\a.txt\r\nC:\\G\\held.dat\r\nC:\\G\\held2.dat\r\n");
+  p.files.undeletable.insert(FakeFileSystem::Key("C:\\G\\held.dat"));
+  p.files.undeletable.insert(FakeFileSystem::Key("C:\\G\\held2.dat"));
+  ASSERT_TRUE(WriteRecordValue("C:\\G\\", RecordKeyPath, "gamedir"));
+  ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", RecordKeyPath, "exepath"));
+  p.ui.answers = {kIdYes, kIdNo};
+  UninstallButton(v, kDialog);
+  ASSERT_GE(p.ui.shown.size(), 2u);
+  EXPECT_EQ(p.ui.shown.back().title, "アンインストール失敗");
+  EXPECT_EQ(p.ui.shown.back().text,
+            "ファイル\"C:\\G\\held.dat\"を削除できません。"
+            "アンインストールに失敗しました。レジストリのインストール情報を削除しますか？");
+  EXPECT_FALSE(p.files.HasFile("C:\\G\\a.txt"));
 }
 
 TEST_F(MainDialogTest, ASetUpThatAsksForRightsIsStartedWithConsentAndWaitedFor) {

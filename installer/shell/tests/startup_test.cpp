@@ -50,20 +50,24 @@ TEST(ArgumentFromCommandLine, FollowsTheEntryPointsRules) {
 }
 
 TEST_F(StartupTest, DiscProcessCopiesItselfAndRelaunchesWithItsPath) {
+  // Another program's installer.exe, which the earlier relaunch wrote over.
   platform.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", "MZ old");
   platform.files.AddFolder("C:\\WINDOWS\\temp");
   platform.files.readOnly.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\installer.exe"));
+  platform.files.readOnly.insert(FakeFileSystem::Key("D:\\setup\\installer.exe"));
 
   FakeExit ended;
   ASSERT_TRUE(platform.Ends([&] { Run(""); }, &ended));
   EXPECT_FALSE(ended.normal);  // ends at once, no destructors
   EXPECT_EQ(ended.code, 0);
-  EXPECT_EQ(platform.files.FileBytes("C:\\WINDOWS\\temp\\installer.exe"), "MZ disc");
-  EXPECT_EQ(platform.files.readOnly.size(), 0u);  // the new copy is writable
+  EXPECT_EQ(platform.files.FileBytes("C:\\WINDOWS\\temp\\installer.exe"), "MZ old");
+  EXPECT_EQ(platform.files.FileBytes("C:\\WINDOWS\\temp\\dexoinst-1.exe"), "MZ disc");
+  EXPECT_FALSE(platform.files.readOnly.count(FakeFileSystem::Key("C:\\WINDOWS\\temp\\dexoinst-1.exe")))
+      << "the copy of a read-only disc file is writable";
   ASSERT_EQ(platform.system.started.size(), 1u);
   const FakeStartedProgram& p = platform.system.started[0];
-  EXPECT_EQ(p.application, "C:\\WINDOWS\\temp\\installer.exe");
-  EXPECT_EQ(p.commandLine, "\"C:\\WINDOWS\\temp\\installer.exe\" D:\\setup\\installer.exe");
+  EXPECT_EQ(p.application, "C:\\WINDOWS\\temp\\dexoinst-1.exe");
+  EXPECT_EQ(p.commandLine, "\"C:\\WINDOWS\\temp\\dexoinst-1.exe\" D:\\setup\\installer.exe");
   EXPECT_STREQ(ArgumentFromCommandLine(p.commandLine.c_str()), "D:\\setup\\installer.exe");
   EXPECT_EQ(p.inheritHandles, 1);
   EXPECT_EQ(p.creationFlags, 0u);
@@ -113,47 +117,53 @@ TEST_F(StartupTest, TempFolderInaccessibleForAnotherReasonIsNotCreated) {
   EXPECT_FALSE(platform.files.HasFolder("C:\\WINDOWS\\temp"));
 }
 
-// The temp folder is everyone's: whatever lies at the copy path when the
-// copy cannot be written is started only when it is this very program.
-TEST_F(StartupTest, OnlyACopyThatHoldsThisProgramIsStarted) {
+// The temp folder is everyone's: a copy is always a file made new under a
+// name of its own; what lies under such a name is deleted only when it is
+// this user's and no longer runs, and never started.
+TEST_F(StartupTest, ACopyIsMadeNewBesideWhatOthersLeftUnderItsNames) {
+  const std::string first = "C:\\WINDOWS\\temp\\dexoinst-1.exe", second = "C:\\WINDOWS\\temp\\dexoinst-2.exe";
   const struct {
     const char* what;
-    const char* lyingThere;  // 0: nothing
-    bool heldOpen;           // by another process: the copy cannot be written
-    bool started;
+    bool othersFile, readOnly, heldOpen;  // of the file lying under the first name
+    bool staysThere;
   } cases[] = {
-      {"written over", "MZ foreign", false, true},
-      {"held open, another program", "MZ foreign", true, false},
-      {"held open, the same program", "MZ disc", true, true},
-      {"held open, this program cut short", "MZ dis", true, false},
-      {"held open, this program and more", "MZ disc and more", true, false},
+      {"this user's copy an earlier run left", false, false, false, false},
+      {"another user's file", true, false, false, true},
+      {"a read-only file", false, true, false, true},
+      {"a copy that still runs", false, false, true, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     FakePlatform p;
     p.system.modulePath = "D:\\setup\\installer.exe";
-    p.files.AddFolder("C:\\WINDOWS");
-    p.files.AddFolder("C:\\WINDOWS\\temp");
-    p.files.AddFolder("D:\\setup");
+    for (const char* f : {"C:\\WINDOWS", "C:\\WINDOWS\\temp", "D:\\setup"}) p.files.AddFolder(f);
     p.files.AddFile("D:\\setup\\installer.exe", "MZ disc");
-    if (c.lyingThere) p.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", c.lyingThere);
-    if (c.heldOpen) p.files.heldOpen.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\installer.exe"));
+    p.files.AddFile(first, "MZ foreign");
+    if (c.othersFile) p.system.othersFiles.insert(first);
+    if (c.readOnly) p.files.readOnly.insert(FakeFileSystem::Key(first));
+    if (c.heldOpen) p.files.undeletable.insert(FakeFileSystem::Key(first));
 
-    FakeExit ended{-1, true};
-    bool endedAtOnce = p.Ends([&] { EXPECT_EQ(RunInstaller("", &guard, OpenDialogStub), 0) << c.what; }, &ended);
-    EXPECT_EQ(p.system.started.size(), c.started ? 1u : 0u) << c.what;
-    EXPECT_EQ(endedAtOnce, c.started) << c.what;
-    if (c.started) {
-      EXPECT_EQ(ended.code, 0) << c.what;
-      EXPECT_TRUE(p.ui.shown.empty()) << c.what;
-    } else {
-      ASSERT_EQ(p.ui.shown.size(), 1u) << c.what;
-      EXPECT_EQ(p.ui.shown[0].text, "一時フォルダのファイル\"C:\\WINDOWS\\temp\\installer.exe\"を書き換えられません。")
-          << c.what;
-      EXPECT_EQ(p.ui.shown[0].title, "起動エラー") << c.what;
-      EXPECT_EQ(p.ui.shown[0].owner, nullptr) << c.what;
-    }
-    EXPECT_EQ(p.files.openStreams(), 0) << c.what;
+    ASSERT_TRUE(p.Ends([&] { RunInstaller("", &guard, OpenDialogStub); }));
+    ASSERT_EQ(p.system.started.size(), 1u);
+    EXPECT_EQ(p.files.HasFile(first) && p.files.FileBytes(first) == "MZ foreign", c.staysThere);
+    const std::string& copy = c.staysThere ? second : first;
+    EXPECT_EQ(p.system.started[0].application, copy);
+    EXPECT_EQ(p.files.FileBytes(copy), "MZ disc");
+    EXPECT_TRUE(p.ui.shown.empty());
+    EXPECT_EQ(p.files.openStreams(), 0);
   }
+}
+
+// Names that only look like a copy's are nobody's copy: they stay.
+TEST_F(StartupTest, OnlyTheCopiesOwnNamesAreTakenForWhatAnEarlierRunLeft) {
+  platform.files.AddFolder("C:\\WINDOWS\\temp");
+  const char* const kept[] = {"dexoinst-0.exe", "dexoinst-01.exe", "dexoinst-100.exe", "dexoinst-1.exe.txt",
+                              "dexoinst-.exe", "installer.exe", "dexoinst-1x.exe"};
+  for (const char* name : kept) platform.files.AddFile(std::string("C:\\WINDOWS\\temp\\") + name, "x");
+  platform.files.AddFile("C:\\WINDOWS\\temp\\dexoinst-99.exe", "MZ left");
+  ASSERT_TRUE(platform.Ends([&] { Run(""); }));
+  for (const char* name : kept) EXPECT_TRUE(platform.files.HasFile(std::string("C:\\WINDOWS\\temp\\") + name)) << name;
+  EXPECT_FALSE(platform.files.HasFile("C:\\WINDOWS\\temp\\dexoinst-99.exe"));
 }
 
 TEST_F(StartupTest, DiscProcessWhileACopyRunsRefusesItselfAndTouchesNothing) {
@@ -168,15 +178,19 @@ TEST_F(StartupTest, DiscProcessWhileACopyRunsRefusesItselfAndTouchesNothing) {
   EXPECT_EQ(platform.ui.shown[0].title, "起動エラー");
 }
 
-TEST_F(StartupTest, NoCopyOrNoStartEndsQuietly) {
-  platform.files.Remove("D:\\setup\\installer.exe");
+TEST_F(StartupTest, NoCopyIsToldAndNoStartTakesItsCopyAway) {
+  platform.files.AddFolder("C:\\WINDOWS\\temp");
+  platform.files.unwritable.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp"));
   EXPECT_EQ(Run(""), 0);
   EXPECT_TRUE(platform.system.started.empty());
+  EXPECT_EQ(platform.LastMessage(), "一時フォルダ\"C:\\WINDOWS\\temp\\\"にファイルを作れません。");
 
-  platform.files.AddFile("D:\\setup\\installer.exe", "MZ");
+  platform.files.unwritable.clear();
+  platform.ui.shown.clear();
   platform.system.startFails = true;
   EXPECT_EQ(Run(""), 0);
   EXPECT_TRUE(platform.ui.shown.empty());
+  EXPECT_FALSE(platform.files.HasFile("C:\\WINDOWS\\temp\\dexoinst-1.exe"));
 }
 
 TEST_F(StartupTest, CopyProcessTakesTheGuardAndOpensTheDialog) {
@@ -238,19 +252,16 @@ TEST_F(StartupTest, GuardReleasesItsMutexWhenDestroyed) {
   InstanceGuard unused;  // never taken: nothing to release
 }
 
-// Where no copy can be created in the Windows temp folder (Vista and later
-// unelevated), the user's own temp folder; a file lying there keeps the
-// rules of a foreign copy.
-TEST_F(StartupTest, ACopyThatCannotBeCreatedInTheWindowsTempFolderGoesToTheUsersOwn) {
+// Where no file can be made in the Windows temp folder (a limited
+// account), the user's own temp folder.
+TEST_F(StartupTest, ACopyThatCannotBeMadeInTheWindowsTempFolderGoesToTheUsersOwn) {
   const struct {
     const char* what;
-    const char* lyingThere;  // at the Windows temp folder's copy path; 0: nothing
-    const char* userTemp;    // "": none
-    const char* started;     // 0: refused
+    const char* userTemp;  // "": none
+    const char* started;   // 0: refused
   } cases[] = {
-      {"the user's temp folder", 0, "C:\\Users\\u\\Temp\\", "C:\\Users\\u\\Temp\\installer.exe"},
-      {"no user temp folder", 0, "", 0},
-      {"another user's file there: refused as before", "MZ another user's", "C:\\Users\\u\\Temp\\", 0},
+      {"the user's temp folder", "C:\\Users\\u\\Temp\\", "C:\\Users\\u\\Temp\\dexoinst-1.exe"},
+      {"no user temp folder", "", 0},
   };
   for (const auto& c : cases) {
     FakePlatform p;
@@ -258,20 +269,42 @@ TEST_F(StartupTest, ACopyThatCannotBeCreatedInTheWindowsTempFolderGoesToTheUsers
     for (const char* f : {"C:\\WINDOWS", "C:\\WINDOWS\\temp", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Temp", "D:\\setup"})
       p.files.AddFolder(f);
     p.files.AddFile("D:\\setup\\installer.exe", "MZ disc");
-    if (c.lyingThere) p.files.AddFile("C:\\WINDOWS\\temp\\installer.exe", c.lyingThere);
-    p.files.heldOpen.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp\\installer.exe"));
+    p.files.unwritable.insert(FakeFileSystem::Key("C:\\WINDOWS\\temp"));
     p.system.userTempFolder = c.userTemp;
     bool ended = p.Ends([&] { RunInstaller("", &guard, OpenDialogStub); });
     EXPECT_EQ(ended, c.started != 0) << c.what;
-    EXPECT_EQ(p.files.HasFile("C:\\WINDOWS\\temp\\installer.exe"), c.lyingThere != 0) << c.what;
     if (c.started) {
       ASSERT_EQ(p.system.started.size(), 1u) << c.what;
       EXPECT_EQ(p.system.started[0].application, c.started) << c.what;
       EXPECT_EQ(p.files.FileBytes(c.started), "MZ disc") << c.what;
     } else {
       EXPECT_TRUE(p.system.started.empty()) << c.what;
-      EXPECT_EQ(p.ui.shown.size(), c.lyingThere ? 1u : 0u) << c.what;
+      EXPECT_EQ(p.ui.shown.size(), 1u) << c.what;
     }
+  }
+}
+
+// A copy cannot delete its own file while it runs: in the user's own temp
+// folder it asks Windows to delete it at the next start, never in the
+// Windows temp folder that every user writes.
+TEST_F(StartupTest, TheCopyAsksForItsFileToGoAtRestartOnlyInTheUsersOwnTempFolder) {
+  const struct {
+    const char* module;
+    bool atRestart;
+  } cases[] = {
+      {"C:\\WINDOWS\\temp\\dexoinst-3.exe", false},
+      {"C:\\Users\\u\\Temp\\dexoinst-1.exe", true},
+      {"C:\\Users\\u\\Temp\\installer.exe", false},  // started by hand: not a copy of ours
+      {"D:\\setup\\installer.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    FakePlatform p;
+    InstanceGuard g;
+    p.system.userTempFolder = "C:\\Users\\u\\Temp\\";
+    p.system.modulePath = c.module;
+    EXPECT_EQ(RunInstaller("D:\\setup\\installer.exe", &g, OpenDialogStub), 0);
+    EXPECT_EQ(p.files.deletedAtRestart, c.atRestart ? std::vector<std::string>{c.module} : std::vector<std::string>{});
   }
 }
 
@@ -292,7 +325,7 @@ TEST_F(StartupTest, TheUninstallArgumentRelaunchesAndTheCopyRunsTheUninstaller) 
   ASSERT_TRUE(platform.Ends([&] { RunInstaller("/uninstall", &guard, OpenDialogStub, UninstallerStub); }));
   ASSERT_EQ(platform.system.started.size(), 1u);
   const FakeStartedProgram& p = platform.system.started[0];
-  EXPECT_EQ(p.commandLine, "\"C:\\WINDOWS\\temp\\installer.exe\" /uninstall C:\\G\\uninst\\installer.exe");
+  EXPECT_EQ(p.commandLine, "\"C:\\WINDOWS\\temp\\dexoinst-1.exe\" /uninstall C:\\G\\uninst\\installer.exe");
   EXPECT_EQ(p.currentFolder, "C:\\G\\uninst\\");
 
   g_uninstallerRan = 0;

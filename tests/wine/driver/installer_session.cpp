@@ -1,5 +1,8 @@
 #include "installer_session.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 namespace driver {
 
 HWND OpenMainDialog(const std::wstring& caption, Process* copy) {
@@ -96,6 +99,30 @@ bool WriteRecord(const char* key, const char* gamedir, const char* exepath) {
   RegSetValueExA(record, "exepath", 0, REG_SZ, (const BYTE*)exepath, lstrlenA(exepath) + 1);
   RegCloseKey(record);
   return true;
+}
+
+Process StartAsTheListDoes(const std::wstring& command) {
+  std::wstring line = command;
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  STARTUPINFOW startup;
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info;
+  Process p;
+  if (!CreateProcessW(0, &line[0], 0, 0, FALSE, 0, 0, system, &startup, &info)) return p;
+  CloseHandle(info.hThread);
+  p.handle = info.hProcess;
+  p.id = info.dwProcessId;
+  return p;
+}
+
+bool TakeTheDiscOut() {
+  const char* dir = getenv("DEXO_DISC_DIR");
+  if (!dir || !*dir) return false;
+  const std::string out = WindowsPath(dir);
+  if (system(("rmdir /s /q \"" + out + "\" & mkdir \"" + out + "\"").c_str()) != 0) return false;
+  return !Exists("D:\\install.txt");
 }
 
 std::vector<std::string> FileLines(const std::string& path) {

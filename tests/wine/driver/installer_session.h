@@ -55,6 +55,16 @@ std::string Titles(DWORD processId);
 // leaves it: "gamedir" and "exepath"; false when the key cannot be made.
 bool WriteRecord(const char* key, const char* gamedir, const char* exepath);
 
+// Starts a programs-list entry's UninstallString as the list does: the
+// whole text as a command line, no program name apart, in the system folder.
+Process StartAsTheListDoes(const std::wstring& command);
+// Empties drive D: (the folder wine-run.sh maps it to), as when the disc is
+// taken out; false when that did not happen.
+bool TakeTheDiscOut();
+
+// The entry the sample disc's installation makes in the installed-programs list.
+const wchar_t kProgramsEntry[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hoshiyomi_AsagiNoKioku";
+
 // A text file's CR LF lines.
 std::vector<std::string> FileLines(const std::string& path);
 

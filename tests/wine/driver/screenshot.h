@@ -14,4 +14,10 @@ std::string ClientPixels(HWND window, int width, int height);
 // The same from (left, top) of the client area.
 std::string ClientPixels(HWND window, int left, int top, int width, int height);
 
+// How many different pictures the characters of a one-line text control
+// show, and in *shown how many characters (runs of columns with ink, apart
+// by a blank column) it shows: a font without the text's glyphs draws each
+// as the same box, so all come out as one picture.
+int DistinctGlyphPictures(HWND control, int* shown);
+
 }  // namespace driver

@@ -3,6 +3,8 @@
 #include <string.h>
 #include <winternl.h>
 
+#include <algorithm>
+
 namespace driver {
 
 std::string WindowsPath(const std::string& unixPath) {
@@ -105,7 +107,7 @@ HWND WaitForWindow(const std::wstring& title, DWORD processId, int timeoutMs) {
   return 0;
 }
 
-static std::string Utf8(const std::wstring& w) {
+std::string Utf8(const std::wstring& w) {
   int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), 0, 0, 0, 0);
   std::string s(n, '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, 0, 0);
@@ -135,6 +137,22 @@ std::wstring Text(HWND window) {
                            1000, &n))
     return L"<not answering>";
   return std::wstring(buffer, n);
+}
+
+std::wstring Title(HWND window) {
+  wchar_t title[1024] = L"";
+  InternalGetWindowText(window, title, 1024);
+  return title;
+}
+
+HWND WaitForTitle(const std::wstring& title, DWORD processId, int timeoutMs) {
+  DWORD start = GetTickCount();
+  do {
+    for (HWND w : TopLevelWindows(processId))
+      if (IsWindowVisible(w) && Title(w) == title) return w;
+    Sleep(50);
+  } while ((int)(GetTickCount() - start) < timeoutMs);
+  return 0;
 }
 
 std::wstring MessageBoxText(HWND box) {
@@ -260,6 +278,87 @@ std::vector<std::string> ModulePathsOf(const Process& p) {
     paths.push_back(module.szExePath);
   CloseHandle(snapshot);
   return paths;
+}
+
+}  // namespace driver
+
+namespace driver {
+
+std::wstring RegistryText(HKEY root, const std::wstring& key, const std::wstring& name) {
+  HKEY h;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return L"<no key>";
+  wchar_t value[1024];
+  DWORD size = sizeof value, type = 0;
+  LONG r = RegQueryValueExW(h, name.c_str(), 0, &type, (BYTE*)value, &size);
+  RegCloseKey(h);
+  if (r != ERROR_SUCCESS) return L"<no value>";
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return L"<not a text>";
+  std::wstring text(value, size / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return text;
+}
+
+bool SetRegistryText(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+  HKEY h;
+  if (RegCreateKeyExW(root, key.c_str(), 0, 0, 0, KEY_WRITE, 0, &h, 0) != ERROR_SUCCESS) return false;
+  LONG r = RegSetValueExW(h, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(),
+                          (DWORD)((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(h);
+  return r == ERROR_SUCCESS;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::wstring> FolderNames(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW f;
+  HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = f.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(h, &f));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+struct ChildSearch {
+  const wchar_t* className;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK CollectChild(HWND w, LPARAM lp) {
+  ChildSearch* s = (ChildSearch*)lp;
+  wchar_t name[64] = L"";
+  GetClassNameW(w, name, 64);
+  if (lstrcmpiW(name, s->className) == 0) s->found.push_back(w);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<std::wstring> ChildTexts(HWND dialog, const wchar_t* className) {
+  ChildSearch s{className, {}};
+  EnumChildWindows(dialog, CollectChild, (LPARAM)&s);
+  std::vector<std::wstring> texts;
+  for (HWND w : s.found) texts.push_back(Text(w));
+  return texts;
+}
+
+std::vector<std::wstring> ComboItems(HWND combo) {
+  std::vector<std::wstring> items;
+  DWORD_PTR count = 0;
+  if (!SendMessageTimeoutW(combo, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count)) return items;
+  for (int i = 0; i < (int)count; ++i) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 1000, &length);
+    std::wstring item(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(combo, CB_GETLBTEXT, i, (LPARAM)&item[0], SMTO_ABORTIFHUNG, 1000, &got);
+    item.resize(got == (DWORD_PTR)CB_ERR ? 0 : got);
+    items.push_back(item);
+  }
+  return items;
 }
 
 }  // namespace driver

@@ -42,6 +42,14 @@ std::vector<HWND> TopLevelWindows(DWORD processId);
 std::string DescribeScreen();
 
 std::wstring Text(HWND window);  // "<not answering>" when its thread does not answer
+// A top-level window's title as the title bar and the taskbar show it, read
+// without a message: WM_GETTEXT passes every procedure that subclassed the
+// window, and one subclassed through the ANSI functions (tapwatch.dll's)
+// hands the text on in the system's code page.
+std::wstring Title(HWND window);
+// The first visible top-level window of the process (0: of any other) with
+// this title, read so. Waits up to timeoutMs.
+HWND WaitForTitle(const std::wstring& title, DWORD processId = 0, int timeoutMs = 20000);
 std::wstring MessageBoxText(HWND box);  // the static with id 0xFFFF
 // Posts BM_CLICK to the control: the click is handled in the window's own
 // thread, so a modal box it opens does not block the driver.
@@ -60,6 +68,21 @@ std::string CopyTree(const std::string& from, const std::string& to);
 // A text value below HKEY_CURRENT_USER, or "<no key>" / "<no value>".
 std::string RegistryValue(const char* key, const char* name);
 std::string ReadFileBytes(const std::string& path);
+
+// The same read through the wide functions, whatever code page the system
+// has: what a program that speaks UTF-16 gets. A value that is no text
+// comes back as "<not a text>".
+std::wstring RegistryText(HKEY root, const std::wstring& key, const std::wstring& name);
+bool SetRegistryText(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
+bool Exists(const std::wstring& path);
+// The names in a folder (without "." and ".."), sorted; empty when it is missing.
+std::vector<std::wstring> FolderNames(const std::wstring& folder);
+// The texts of a dialog's child windows of this class ("Button", "Static",
+// ...), in their order.
+std::vector<std::wstring> ChildTexts(HWND dialog, const wchar_t* className);
+// The items of a combo box's list.
+std::vector<std::wstring> ComboItems(HWND combo);
+std::string Utf8(const std::wstring& text);
 
 }  // namespace driver
 

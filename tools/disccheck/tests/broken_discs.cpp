@@ -122,6 +122,17 @@ std::vector<BrokenDisc> BrokenDiscs() {
        "\"..\"、CONなどの装置名、末尾が.か空白）。",
        "The maker of install.txt cannot name one Start-menu folder", 1, true},
 
+      {"bland ending in a lone lead byte", {Put("install.txt", InstallTxt("c", "m", "t", "b\x82"))}, "error",
+       "install.txt", 0, 0,
+       "install.txtのblandの値は、レジストリのキー名に使えません（空、先頭か末尾が\\、\\が二つ続く、制御文字を含む、"
+       "２バイト文字の１バイト目だけの文字がある）。",
+       "The bland of install.txt cannot name a registry key", 2, true},  // and the bytes 82 22 are no character
+      {"title beginning with a backslash", {Put("install.txt", InstallTxt("c", "m", "\\t", "b"))}, "error",
+       "install.txt", 0, 0,
+       "install.txtのtitleの値は、レジストリのキー名に使えません（空、先頭か末尾が\\、\\が二つ続く、制御文字を含む、"
+       "２バイト文字の１バイト目だけの文字がある）。",
+       "The title of install.txt cannot name a registry key", 1, true},
+
       // the file lists
       {"no filelist0.txt", {Remove("filelist0.txt")}, "error", "filelist0.txt", 0, 0, "filelist0.txtがありません。",
        "not in the installer's folder", 1, true},

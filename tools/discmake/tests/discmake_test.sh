@@ -174,6 +174,7 @@ sed "1s/.*/caption = \"$(printf 'c%.0s' {1..259})\"/" "$bad/game.toml" >"$bad/lo
 sed '10s/.*/name = "標準−"/' "$bad/game.toml" >"$bad/minus.toml"
 sed '1s/$/、/' "$bad/game.toml" >"$bad/reproducer.toml"
 sed '2s/.*/maker = 3/' "$bad/game.toml" >"$bad/typed.toml"
+sed '3s/.*/title = "Asagi:NoKioku"/' "$bad/game.toml" >"$bad/title.toml"
 cp -a "$bad/game" "$bad/deep" && long=$(printf 'f%.0s' {1..200}) && mkdir "$bad/deep/$long" &&
   printf 'x' >"$bad/deep/$long/$(printf 'n%.0s' {1..60}).txt"
 cp -a "$bad/game" "$bad/huge" && truncate -s 700000000 "$bad/huge/movie/huge.dat"
@@ -192,6 +193,7 @@ while IFS='|' read -r name game description out says; do
   [ "$name" = "4 GiB file in an ISO" ] && args+=(--iso --media dvd5)
   [ "$name" = "a file larger than a CD" ] && args+=(--media cd650)
   [ "$name" = "a missing DirectX folder" ] && args+=(--directx "$bad/nodx")
+  [ "$name" = "a title picture that is none" ] && printf 'not a picture' >"$bad/junk.bmp" && args+=(--picture "$bad/junk.bmp")
   before=$(ls -A "$bad/$out" 2>/dev/null)
   said=$(make "${args[@]}" 2>&1)
   rc=$?
@@ -205,16 +207,18 @@ a text outside code page 932|game|cafe.toml|o2|maker "Café": U+00E9 "é" at cha
 a path over the limit|deep|simple|o3|The path C:\Program Files\Hoshiyomi\AsagiNoKioku\ffff
 a path over the limit only for a standard user|peruser|game.toml|o13|game.toml:11: The path C:\Users\Player\AppData\Local\Programs\Hoshiyomi\AsagiNoKioku\ffff
 a caption Start refuses|game|colon.toml|o14|colon.toml:1: The caption of install.txt cannot name one Start-menu folder
+a title that names no folder|game|title.toml|o20|title.toml:3: The default destination with the title behind it is no folder
 a caption over its log line|game|long.toml|o15|long.toml:1: The caption must fit an install-log line behind its marker: it is 259 bytes
 a text Windows reads back as another|game|minus.toml|o16|minus.toml:10: option 0's name "標準−": U+2212 "−" at character 3 is not in code page 932
 a character outside a string|game|reproducer.toml|o17|reproducer.toml:1:18: U+3001 "、" stands outside a string
 a value of another type|game|typed.toml|o18|typed.toml:2: maker must be a string
 a missing DirectX folder|game|simple|o19|--directx: the DirectX set-up folder
+a title picture that is none|game|simple|o21|junk.bmp cannot be read: improper image header
 a non-empty output folder|game|simple|full|the output
 a missing game folder|missing|simple|o4|the game folder
 a file larger than a CD|huge|game.toml|o5|"movie/huge.dat" (700000000 bytes) is larger than one disc holds
 4 GiB file in an ISO|fourgig|game.toml|o6|an ISO 9660 image holds files of at most 4 GiB - 1 bytes
-an include not in the game|game|nothing.toml|o7|includes "nothing", which is not in the game folder
+an include not in the game|game|nothing.toml|o7|nothing.toml:11: option 0 includes "nothing", which is not in the game folder
 an unknown key|game|unknown.toml|o8|colour is not a key discmake knows
 an output inside the game|game|simple|game/inside|is inside the game folder
 a folder that is a link|looped|simple|o9|the game's folder "データ/up" is a symbolic link

@@ -16,6 +16,12 @@
 //   many          300 times over, each in a sent message: the memory the
 //                 plug-in keeps and the threads of the process (and before
 //                 that, 300 Init calls that cannot hook)
+//   planted       twice, with an address planted before this process ran
+//                 under the name an earlier version trusted: the window's
+//                 procedure is the plug-in's own all the same
+//   threads       two copies of the DLL, each loaded, hooking its own
+//                 window on its own thread at the same moment and freed,
+//                 1000 times
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -145,13 +151,17 @@ bool PressKey(HWND window, char key) {
   return false;
 }
 
+bool Executable(DWORD protection) {
+  return (protection & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
 // The bytes of committed private memory that may run code: where the
 // plug-in keeps its window procedures.
 SIZE_T ExecutableMemory() {
   SIZE_T total = 0;
   MEMORY_BASIC_INFORMATION m;
   for (const char* at = nullptr; VirtualQuery(at, &m, sizeof m) == sizeof m; at = (const char*)m.BaseAddress + m.RegionSize) {
-    if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE && m.Protect == PAGE_EXECUTE_READWRITE) total += m.RegionSize;
+    if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE && Executable(m.Protect)) total += m.RegionSize;
     if ((const char*)m.BaseAddress + m.RegionSize < at) break;
   }
   return total;
@@ -208,12 +218,174 @@ int Many(HWND window, LONG own) {
   return failures == 0 ? 0 : 1;
 }
 
+// What another process planted before this one ran: the address in the
+// mapping by the name earlier versions of the plug-in trusted, and the
+// bytes there (when there are any to read).
+const void* planted = nullptr;
+std::vector<unsigned char> plantedBytes;
+
+void ReadPlanted() {
+  char name[40];
+  snprintf(name, sizeof name, "DexoTapwatchStubs.%08lX", GetCurrentProcessId());
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+  if (mapping == nullptr) return;
+  const void* const* stored = static_cast<const void* const*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  if (stored != nullptr) planted = *stored;
+  if (stored != nullptr) UnmapViewOfFile(stored);
+  CloseHandle(mapping);
+  MEMORY_BASIC_INFORMATION m;
+  // The planter's own page is writable and executable (the system's shared
+  // page, read-only, changes by itself).
+  if (planted != nullptr && VirtualQuery(planted, &m, sizeof m) == sizeof m && m.State == MEM_COMMIT &&
+      m.Protect == PAGE_EXECUTE_READWRITE) {
+    const unsigned char* at = static_cast<const unsigned char*>(planted);
+    plantedBytes.assign(at, at + 4096);
+  }
+}
+
+bool WritableAndExecutable(DWORD protection) {
+  return (protection & (PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+// The procedure the window has is one the plug-in made: private memory
+// that is not the planted page, read-and-execute and never writable, and
+// no page of its allocation both writable and executable.
+void CheckOwnStub(LONG stub, const char* when) {
+  MEMORY_BASIC_INFORMATION m;
+  const bool queried = VirtualQuery(reinterpret_cast<void*>(stub), &m, sizeof m) == sizeof m;
+  const char* base = queried ? static_cast<const char*>(m.AllocationBase) : nullptr;
+  fprintf(report, "%s: window procedure %08lX, planted %p, protection %lX\n", when, (unsigned long)stub, planted,
+          queried ? (unsigned long)m.Protect : 0ul);
+  Check(queried && m.State == MEM_COMMIT && m.Type == MEM_PRIVATE && m.Protect == PAGE_EXECUTE_READ,
+        "the window procedure lies in private read-and-execute memory");
+  Check(planted == nullptr || base != planted, "and not in the planted page");
+  bool mixed = false;
+  for (const char* at = base; queried && VirtualQuery(at, &m, sizeof m) == sizeof m && m.AllocationBase == base;
+       at = static_cast<const char*>(m.BaseAddress) + m.RegionSize)
+    mixed |= m.State == MEM_COMMIT && WritableAndExecutable(m.Protect);
+  Check(!mixed, "no page of the plug-in's stubs is writable and executable");
+  if (!plantedBytes.empty())
+    Check(memcmp(planted, plantedBytes.data(), plantedBytes.size()) == 0, "the planted page is as it was");
+}
+
+// tapwatch.dll in a process where another planted an address for it to use.
+int Planted(HWND window, LONG own) {
+  fprintf(report, "planted address %p (%s)\n", planted, plantedBytes.empty() ? "nothing to read there" : "readable");
+  for (int load = 0; load < 2; ++load) {
+    if (!plugIn.Load()) {
+      Check(false, "tapwatch.dll loaded");
+      return 1;
+    }
+    Check(plugIn.Run("Init", window) == own, "Init hooks the window");
+    CheckOwnStub(GetWindowLongA(window, GWL_WNDPROC), load == 0 ? "first load" : "second load");
+    seen.clear();
+    Check(PressKey(window, 'K'), "a key pressed reaches the window's own procedure through the plug-in");
+    int keys = 0, others = 0;
+    for (int32_t code; (code = plugIn.Run("Peek", window)) != 0;) ++(code == 'K' ? keys : others);
+    Check(keys >= 1 && others == 0, "Peek gives the key pressed");
+    Check(SendMessageA(window, kAnswerMessage, 0, 0) == 4321, "the window's own procedure answers");
+    SendMessageA(window, kFreeMessage, 0, 0);
+    Check(plugIn.freed != 0 && GetWindowLongA(window, GWL_WNDPROC) == own, "freed, the window has its own procedure");
+  }
+  DestroyWindow(window);
+  return failures == 0 ? 0 : 1;
+}
+
+// Two copies of the plug-in, each loaded and hooking its own window on its
+// own thread at the same moment, over and over.
+struct Twin {
+  std::string dll;
+  char key;
+  LRESULT answer;
+  HWND window;
+  int keysSeen;
+  int failures;
+  std::string firstFailure;
+};
+volatile LONG twinsArrived = 0;
+const int kTwinRounds = 1000;
+
+void TwinFailed(Twin* twin, bool held, const char* what, int round) {
+  if (held) return;
+  if (twin->failures++ == 0) twin->firstFailure = std::string(what) + " (round " + std::to_string(round) + ")";
+}
+
+LRESULT CALLBACK TwinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Twin* twin = reinterpret_cast<Twin*>(GetWindowLongA(window, GWL_USERDATA));
+  if (twin != nullptr && message == kAnswerMessage) return twin->answer;
+  if (twin != nullptr && message == WM_KEYDOWN) twin->keysSeen += wParam == (WPARAM)twin->key ? 1 : 1000;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD WINAPI TwinThread(void* argument) {
+  Twin* twin = static_cast<Twin*>(argument);
+  twin->window = CreateWindowExA(0, "UnloadHostTwin", "twin", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+  TwinFailed(twin, twin->window != nullptr, "its window made", -1);
+  SetWindowLongA(twin->window, GWL_USERDATA, reinterpret_cast<LONG>(twin));
+  const LONG own = reinterpret_cast<LONG>(&TwinWindowProc);
+  for (int round = 0; round < kTwinRounds; ++round) {
+    InterlockedIncrement(&twinsArrived);
+    while (twinsArrived < 2 * (round + 1)) Sleep(0);
+    HMODULE module = LoadLibraryA(twin->dll.c_str());
+    DexoPlugInMainFunction main = module ? reinterpret_cast<DexoPlugInMainFunction>(
+                                               reinterpret_cast<void*>(GetProcAddress(module, "DexoPlugInMain")))
+                                         : nullptr;
+    TwinFailed(twin, main != nullptr, "loaded", round);
+    if (main == nullptr) break;
+    int32_t answer = 0, second = 0;
+    const int32_t replaced = main(0, twin->window, "Init", &answer, &second);
+    TwinFailed(twin, replaced == own, ("Init hooks its window, replacing " + std::to_string(replaced)).c_str(), round);
+    const int keysBefore = twin->keysSeen;
+    for (int k = 0; k < 3; ++k) SendMessageA(twin->window, WM_KEYDOWN, twin->key, 0);
+    TwinFailed(twin, twin->keysSeen == keysBefore + 3, "its window's own procedure sees its keys", round);
+    int mine = 0, others = 0;
+    for (int32_t code; (code = main(0, twin->window, "Peek", &answer, &second)) != 0;) ++(code == twin->key ? mine : others);
+    TwinFailed(twin, mine == 3 && others == 0, "its copy of the plug-in queued its keys", round);
+    TwinFailed(twin, SendMessageA(twin->window, kAnswerMessage, 0, 0) == twin->answer, "its window answers", round);
+    TwinFailed(twin, FreeLibrary(module) != 0, "freed", round);
+    TwinFailed(twin, GetWindowLongA(twin->window, GWL_WNDPROC) == own, "its window has its own procedure back", round);
+  }
+  DestroyWindow(twin->window);
+  return 0;
+}
+
+int TwoCopiesOnTwoThreads() {
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  WNDCLASSA c = {};
+  c.lpfnWndProc = TwinWindowProc;
+  c.hInstance = GetModuleHandleA(nullptr);
+  c.lpszClassName = "UnloadHostTwin";
+  Check(RegisterClassA(&c) != 0, "the twins' window class registered");
+  Twin twins[2];
+  HANDLE threads[2];
+  for (int k = 0; k < 2; ++k) {
+    char name[MAX_PATH];
+    snprintf(name, sizeof name, "%stapwatch_twin_%lu_%d.dll", folder, GetCurrentProcessId(), k);
+    twins[k] = {name, static_cast<char>('P' + k), 1000 + k, nullptr, 0, 0, ""};
+    Check(CopyFileA(DllPath().c_str(), name, FALSE) != 0, "a copy of tapwatch.dll made");
+  }
+  for (int k = 0; k < 2; ++k) threads[k] = CreateThread(nullptr, 0, TwinThread, &twins[k], 0, nullptr);
+  WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+  for (int k = 0; k < 2; ++k) {
+    CloseHandle(threads[k]);
+    fprintf(report, "copy %d: %d failures%s%s\n", k, twins[k].failures, twins[k].failures ? ", first: " : "",
+            twins[k].firstFailure.c_str());
+    Check(twins[k].failures == 0, "every round of the copy on its own thread");
+    DeleteFileA(twins[k].dll.c_str());
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 int RunHost() {
+  if (scenario == "threads") return TwoCopiesOnTwoThreads();
   const LONG own = reinterpret_cast<LONG>(&OwnWindowProc);
   HWND window = MakeWindow("host");
   Check(window != nullptr, "host window created");
   Pump();
   if (scenario == "many") return Many(window, own);
+  if (scenario == "planted") return Planted(window, own);
 
   if (!plugIn.Load()) {
     Check(false, "tapwatch.dll loaded with DexoPlugInMain");
@@ -307,6 +479,7 @@ int main(int argc, char** argv) {
   SetUnhandledExceptionFilter(EndOnFault);
   setvbuf(report, nullptr, _IONBF, 0);
   fprintf(report, "scenario %s\n", scenario.c_str());
+  ReadPlanted();
   const int code = RunHost();
   fclose(report);
   return code;

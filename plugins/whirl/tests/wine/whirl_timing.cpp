@@ -3,7 +3,8 @@
 // and whole Effect frames (kernels, tables, GdiFlush, BitBlt and
 // DexoDoEvents) through the DLL built for each family in this host, each the
 // 20th part of a transition of 20 frames, with the set-up of a transition
-// (timed alone) once in it. Prints one "name nanoseconds" line per figure.
+// (timed alone) once in it; and the parts of a frame besides the kernels.
+// Prints one "name nanoseconds" line per figure.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -139,6 +140,32 @@ int main(int argc, char** argv) {
   figures.push_back({Name("wine_effect_setup", width, height),
                      [&empty, emptyEffect] {
                        PlayTransition(emptyEffect, empty.window, empty.oldPicture, empty.newPicture, empty.transition);
+                     },
+                     1, 0});
+  // The parts of a whole frame besides the kernels, each alone: the frame's
+  // tables, the copy of a frame to the host's DC, and (once a transition)
+  // the frame bitmap made, its pages first written, and released.
+  FrameTables tables;
+  figures.push_back({Name("wine_frame_tables", width, height),
+                     [&tables] {
+                       MakeFrameTables(500, 1000, 0, kSse2Family, &tables);
+                       __asm__ __volatile__("" : : "r"(&tables) : "memory");
+                     },
+                     1, 0});
+  DibPicture frameBitmap(width, height), hostDestination(width, height);
+  memset(frameBitmap.bits(), 1, copy.size());
+  memset(hostDestination.bits(), 2, copy.size());
+  figures.push_back({Name("wine_frame_bitblt", width, height),
+                     [&] {
+                       GdiFlush();
+                       BitBlt(hostDestination.dc(), 0, 0, width, height, frameBitmap.dc(), 0, 0, SRCCOPY);
+                       GdiFlush();
+                     },
+                     1, 0});
+  figures.push_back({Name("wine_frame_bitmap", width, height),
+                     [&] {
+                       DibPicture made(width, height);
+                       memset(made.bits(), 3, copy.size());
                      },
                      1, 0});
   Measure(&figures, 8);
