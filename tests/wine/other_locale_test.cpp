@@ -239,7 +239,7 @@ TEST_F(OtherLocale, AHangulProfileHoldsTheStartMenuAndTheRelaunchedCopy) {
   programs = startMenu + L"\\Programs";
 
   ASSERT_NO_FATAL_FAILURE(OpenMainDialog());
-  EXPECT_EQ(ImagePathOf(copy), temp + L"\\installer.exe");
+  EXPECT_EQ(ImagePathOf(copy), temp + L"\\dexoinst-1.exe");  // the run's own copy
   ASSERT_NO_FATAL_FAILURE(Install(L"C:\\Program Files\\Hoshiyomi\\"));
   ExpectInstalled(kDefaultFolder, false);
   UninstallDone();
