@@ -239,7 +239,8 @@ TEST_F(OtherLocale, AHangulProfileHoldsTheStartMenuAndTheRelaunchedCopy) {
   programs = startMenu + L"\\Programs";
 
   ASSERT_NO_FATAL_FAILURE(OpenMainDialog());
-  EXPECT_EQ(ImagePathOf(copy), temp + L"\\dexoinst-1.exe");  // the run's own copy
+  // The relaunch copy's first name of its own ("dexoinst-1.exe") in it.
+  EXPECT_EQ(ImagePathOf(copy), temp + L"\\dexoinst-1.exe");
   ASSERT_NO_FATAL_FAILURE(Install(L"C:\\Program Files\\Hoshiyomi\\"));
   ExpectInstalled(kDefaultFolder, false);
   UninstallDone();

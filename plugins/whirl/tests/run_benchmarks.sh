@@ -83,7 +83,10 @@ awk -v earlier="$earlier" '
           printf "  %-62s        %6.2f\n", wine[f] " at " s, now
       }
     }
-    print "where a whole 32-bit SSE2 Effect frame goes, microseconds (kernels, tables, BitBlt, the 20th part of the set-up and of the frame bitmap, the rest):"
+    # The set-up is a transition without a frame: the frame bitmap is made but
+    # never written, so the first writes of its pages fall in the frames
+    # ("rest"); "frame bitmap" is the 20th part of one made, written and freed.
+    print "where a whole 32-bit SSE2 Effect frame goes, microseconds (kernels, tables, BitBlt, the 20th part of the set-up and of a frame bitmap, the rest):"
     for (k = 1; k <= 2; ++k) {
       s = sizes[k]
       if (!(("wine_sse2_effect_frame/" s) in t) || !(("wine_frame_bitblt/" s) in t)) continue
