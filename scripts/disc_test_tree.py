@@ -77,11 +77,13 @@ def installed(plan_file, option, prefix, discs):
             faults.append('file %s: its source %s is not on disc %d' % (f['path'], f['source'], f['disc']))
         elif not same_bytes(path, source):
             faults.append('file %s differs from %s on disc %d' % (f['path'], f['source'], f['disc']))
-    # The uninstaller's files, logged as the installation copies them from
-    # the first disc's root.
+    # The uninstaller's files, logged ("!" and the path) as the installation
+    # copies them from the first disc's root, each through a temporary name
+    # (the path and ".new") that takes its own.
     for line in p['log']:
-        if line.startswith(':') or '\\uninst\\' not in line.lower():
+        if not line.startswith('!') or line.lower().endswith('.new'):
             continue
+        line = line[1:]
         path = unix_path(prefix, line)
         expected.add(os.path.normcase(os.path.realpath(path)))
         source = disc_path(discs, 1, 'D:\\' + line.rsplit('\\', 1)[1])

@@ -118,6 +118,7 @@ int CopyOneFile(const char* destinationFolder, const char* sourceFolder, const c
   char source[kPathSize];
   FormatPath(destination, "%s%s", destinationFolder, name);
   FormatPath(source, "%s%s", sourceFolder, name);
+  KeepPlayersFile(destination);
   // Logged before the copy starts, so that a copy ended by a full disk, a
   // read error or a killed process leaves its partial file logged.
   AppendInstallLog(InstallLogPath, destination);

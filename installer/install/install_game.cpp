@@ -8,6 +8,7 @@
 #include "install_log.h"
 #include "install_record.h"
 #include "log_line_check.h"
+#include "menu_log_line.h"
 #include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
@@ -34,10 +35,15 @@ static void Tell(const char* format, const char* path) {
 
 // Creates and logs the shortcut "<folder>\<name>.lnk". A path or target that
 // does not fit is never cut: the shortcut is left out and the user told.
-static void AddShortcut(const char* folder, const char* name, const char* target) {
+static void AddShortcut(const char* programs, const char* folder, const char* name, const char* target) {
   char path[kJoinedSize];
   snprintf(path, sizeof path, "%s\\%s.lnk", folder, name);
-  if (strlen(path) >= kPathSize) {
+  char fileName[kJoinedSize];
+  snprintf(fileName, sizeof fileName, "%s.lnk", name);
+  char line[kLogLineSize];
+  // Its line, one byte longer than the path, must fit the log as well.
+  if (strlen(path) >= kPathSize ||
+      !FormatShortcutLine(line, programs, InstallSettings.maker, InstallSettings.caption, fileName)) {
     Tell(kMsgShortcutTooLong, path);
     return;
   }
@@ -45,23 +51,20 @@ static void AddShortcut(const char* folder, const char* name, const char* target
     Tell(kMsgShortcutTooLong, target);
     return;
   }
-  AppendInstallLog(InstallLogPath, path);
+  AppendInstallLog(InstallLogPath, line);
   if (!CreateShortcut(path, target)) Tell(kMsgShortcutCannotCreate, path);
 }
 
 static void CreateStartMenuEntries(const char* programs) {
   char gameFolder[kJoinedSize];
   snprintf(gameFolder, sizeof gameFolder, "%s\\%s\\%s", programs, InstallSettings.maker, InstallSettings.caption);
-  // Its folder line, marker and all, must fit the uninstall's 259-byte lines.
-  if (strlen(gameFolder) + 1 >= kPathSize) {
+  // Its line, marker and all, must fit the uninstall's 259-byte lines.
+  char line[kLogLineSize];
+  if (strlen(gameFolder) + 1 >= kPathSize ||
+      !FormatMenuLine(line, programs, InstallSettings.maker, InstallSettings.caption)) {
     Tell(kMsgStartMenuFolderTooLong, gameFolder);
     return;
   }
-
-  char line[kJoinedSize + 1];
-  snprintf(line, sizeof line, ":%s", gameFolder);
-  AppendInstallLog(InstallLogPath, line);
-  snprintf(line, sizeof line, ":%s\\%s", programs, InstallSettings.maker);
   AppendInstallLog(InstallLogPath, line);
   // A folder that cannot be made (a name this system cannot hold) gets no
   // shortcuts, and the player is told once.
@@ -70,25 +73,54 @@ static void CreateStartMenuEntries(const char* programs) {
     return;
   }
 
-  AddShortcut(gameFolder, InstallSettings.title, GameExePath);
+  AddShortcut(programs, gameFolder, InstallSettings.title, GameExePath);
   for (int i = 0; i < kShortcutCount; ++i) {
     const ShortcutEntry& entry = ShortcutTable[i];
     if (entry.name[0] == 0) continue;
     // InstallFolder ends in a backslash; the target keeps the second one.
     char target[kJoinedSize];
     snprintf(target, sizeof target, "%s\\%s", InstallFolder, entry.target);
-    AddShortcut(gameFolder, entry.name, target);
+    AddShortcut(programs, gameFolder, entry.name, target);
   }
 }
 
-// Copies from to path, logged first like every copied file; a disc's files
-// are read-only, their copies must not be.
+static void LogUninstallerFile(const char* path) {
+  char line[kPathSize + 1];
+  snprintf(line, sizeof line, "%c%s", kLogUninstallerMark, path);
+  AppendInstallLog(InstallLogPath, line);
+}
+
+// Copies from to path, logged first as a file of the uninstaller, through a
+// temporary name beside it and a rename: a process ended on the way leaves
+// the file that stood there whole. A disc's files are read-only, their copies
+// must not be.
+// The whole file fresh takes path's name (written is 0 when it is not whole).
+static int PutInPlace(const char* fresh, const char* path, int written) {
+  if (written) {
+    Files().SetNormalAttributes(path);
+    written = Files().CanRenameFileOver()
+                  ? Files().RenameFileOver(fresh, path)
+                  : (Files().DeleteFile(path) || !PathExists(path)) && Files().RenameFile(fresh, path);
+  }
+  if (!written) Files().DeleteFile(fresh);
+  return written;
+}
+
+// The temporary name beside path, logged with it; 0 when it does not fit.
+static int LogWithTemporary(const char* path, char* fresh) {
+  if (snprintf(fresh, kPathSize, "%s.new", path) >= kPathSize) return 0;
+  LogUninstallerFile(fresh);
+  LogUninstallerFile(path);
+  Files().SetNormalAttributes(fresh);
+  return 1;
+}
+
 static int CopyLogged(const char* from, const char* path) {
-  AppendInstallLog(InstallLogPath, path);
-  Files().SetNormalAttributes(path);
-  int copied = Files().CopyFileOver(from, path);
-  Files().SetNormalAttributes(path);
-  return copied;
+  char fresh[kPathSize];
+  if (!LogWithTemporary(path, fresh)) return 0;
+  int copied = Files().CopyFileOver(from, fresh);
+  Files().SetNormalAttributes(fresh);
+  return PutInPlace(fresh, path, copied);
 }
 
 // The uninstaller's folder in the installation and the path of its file
@@ -135,11 +167,14 @@ static int CopyUninstaller(char* uninstaller) {
     Tell(kMsgUninstallerCannotCopy, program);
     return 0;
   }
-  AppendInstallLog(InstallLogPath, settings);
-  Files().SetNormalAttributes(settings);
-  OpenStream stream(settings, kOpenWrite);
-  int written = stream.get() && WriteText(stream.get(), ScriptBuffer);
-  stream.Close();
+  char fresh[kPathSize];
+  int written = LogWithTemporary(settings, fresh);
+  if (written) {
+    OpenStream stream(fresh, kOpenWrite);
+    written = stream.get() && WriteText(stream.get(), ScriptBuffer) && Files().FlushToDisk(stream.get());
+    stream.Close();
+    written = PutInPlace(fresh, settings, written);
+  }
   if (!written) {
     Tell(kMsgUninstallerCannotCopy, settings);
     return 0;
@@ -163,8 +198,9 @@ static unsigned InstalledKiB() {
       continue;
     }
     line[length] = 0;
+    const char* path = line[0] == kLogUninstallerMark ? line + 1 : line;
     long size;
-    if (length > 0 && strncmp(line, InstallFolder, folderLength) == 0 && Files().FileLength(line, &size) && size > 0)
+    if (length > 0 && strncmp(path, InstallFolder, folderLength) == 0 && Files().FileLength(path, &size) && size > 0)
       bytes += (unsigned long)size;
     length = 0;
   } while (c != -1);
@@ -221,13 +257,13 @@ static void PutBackUninstallerPicture() {
   char folder[kPathSize], picture[kPathSize];
   if (g_heldPictureLength < 0 || !UninstallerPath(picture, folder, "installer.bmp") || PathExists(picture)) return;
   MakeUninstallerFolder(folder);
-  AppendInstallLog(InstallLogPath, picture);
-  Files().SetNormalAttributes(picture);
-  OpenStream stream(picture, kOpenWrite);
+  char fresh[kPathSize];
+  if (!LogWithTemporary(picture, fresh)) return;
+  OpenStream stream(fresh, kOpenWrite);
   int written = stream.get() && Files().Write(stream.get(), g_heldPicture, g_heldPictureLength) == g_heldPictureLength;
   stream.Close();
   // A picture cut short is no picture; without it the uninstaller works all the same.
-  if (!written) Files().DeleteFile(picture);
+  PutInPlace(fresh, picture, written);
 }
 
 void KeepUninstaller() {
@@ -270,14 +306,22 @@ int InstallGame() {
   char programs[kPathSize];
   if (ReadProgramsFolder(programs, kPathSize)) CreateStartMenuEntries(programs);
 
-  // Last: only a complete installation has a record.
+  // Last: only a complete installation has a record; then the log says the
+  // run completed (a run ended before that is taken back, record and all).
   int recorded = WriteRecordValue(SourceDrive, RecordKeyPath, "instdrv");
   recorded &= WriteRecordValue(GameExePath, RecordKeyPath, "exepath");
   recorded &= WriteRecordValue(ChosenOption, RecordKeyPath, "instopt");
   recorded &= WriteRecordValue(InstallFolder, RecordKeyPath, "gamedir");
+  // For an uninstall that finds the log gone: which folders above were made for it.
+  char made[kPathSize];
+  if (OutermostFolderMade(made)) WriteRecordValue(made, RecordKeyPath, "madedir");
+  CompleteInstallRun();
   EndInstallRun();
   // The files are installed and logged all the same.
   if (!recorded) Ui().MessageBox(MainDialogWindow, kMsgRecordCannotWrite, kTitleInstallError, kMbOk);
+  // After the record and the run's end: an entry never starts the uninstall
+  // of a run that is taken back. Written without a record too: the
+  // uninstaller it starts works from its own log.
   if (hasUninstaller) WriteEntry(uninstaller);
   return 1;
 }

@@ -207,7 +207,7 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
   if (!PathExists(candidate)) {
     if (!Ask(view, kMsgAskCreateFolder, candidate, kTitleCreateFolderConfirm)) return 0;
     // The run begins with the folders it makes, so that they are known.
-    BeginInstallRun();
+    BeginInstallRun(candidate);
     if (!CreatePath(candidate)) {
       // The parents made on the way stay, as after any refusal.
       EndInstallRun();
@@ -217,7 +217,7 @@ static int ConfirmInstallFolder(OptionsDialogView& view, char* candidate, int* o
     return 1;
   }
   if (!Ask(view, kMsgAskInstallHere, candidate, kTitleFolderConfirm)) return 0;
-  BeginInstallRun();
+  BeginInstallRun(candidate);
   return 1;
 }
 

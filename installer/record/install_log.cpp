@@ -8,6 +8,7 @@
 #include "file_system.h"
 #include "messages.h"
 #include "report_fatal.h"
+#include "shift_jis.h"
 #include "text_file.h"
 #include "user_interface.h"
 
@@ -35,6 +36,80 @@ enum LogReadResult {
                  // characters, a zero byte)
   kLogNoMemory,  // a copy or the table could not be had: lines are missing
 };
+
+int IsLogFileLine(const char* line) { return line[0] == 0 || strchr(":>?;*^!&{}", line[0]) == 0; }
+
+// Room for a line of UTF-8 whose Shift-JIS form fits a log line (three bytes
+// of UTF-8 for two of Shift-JIS, a byte-order mark).
+enum { kRawLineSize = 2 * kLogLineSize };
+
+// Units of one UTF-8 sequence at text (of the BMP: the Shift-JIS table has
+// no other); the bytes it takes, 0 when it is none.
+static int DecodeUtf8(const unsigned char* text, unsigned short* unit) {
+  unsigned char c = text[0];
+  if (c < 0x80) {
+    *unit = c;
+    return 1;
+  }
+  int n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+  if (n == 0) return 0;
+  unsigned value = c & (n == 2 ? 0x1F : 0x0F);
+  for (int i = 1; i < n; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (text[i] & 0x3F);
+  }
+  if ((n == 2 && value < 0x80) || (n == 3 && value < 0x800) || (value >= 0xD800 && value < 0xE000)) return 0;
+  *unit = (unsigned short)value;
+  return n;
+}
+
+// The line as Shift-JIS into out (kLogLineSize bytes); 0 when it is no UTF-8,
+// holds a character Shift-JIS has not, or does not fit.
+static int Utf8LineToShiftJis(const char* line, char* out) {
+  int length = 0;
+  for (const unsigned char* p = (const unsigned char*)line; *p;) {
+    unsigned short unit;
+    int n = DecodeUtf8(p, &unit);
+    char bytes[2];
+    int m = n ? ShiftJisEncodeChar(unit, bytes) : 0;
+    if (m == 0 || length + m >= kLogLineSize) return 0;
+    memcpy(out + length, bytes, m);
+    length += m;
+    p += n;
+  }
+  out[length] = 0;
+  return 1;
+}
+
+// A UTF-8 log: one that begins with the byte-order mark, or whose lines are
+// all UTF-8 of characters Shift-JIS has with at least one beyond ASCII (a
+// Shift-JIS path of double-byte characters is almost never also UTF-8).
+static int IsUtf8Log() {
+  if (LogLineTable.count == 0) return 0;
+  if (strncmp(LogLineTable.line[0], "\xEF\xBB\xBF", 3) == 0) return 1;
+  int beyondAscii = 0;
+  char converted[kLogLineSize];
+  for (int i = 0; i < LogLineTable.count; ++i) {
+    const char* line = LogLineTable.line[i];
+    for (const char* p = line; *p && !beyondAscii; ++p) beyondAscii = (unsigned char)*p >= 0x80;
+    if (!Utf8LineToShiftJis(line, converted)) return 0;
+  }
+  return beyondAscii;
+}
+
+// Every line as the Shift-JIS it stands for; 0 when one is not a line this
+// installer writes.
+static int ConvertUtf8Lines() {
+  char converted[kLogLineSize];
+  for (int i = 0; i < LogLineTable.count; ++i) {
+    char* line = LogLineTable.line[i];
+    if (i == 0 && strncmp(line, "\xEF\xBB\xBF", 3) == 0) memmove(line, line + 3, strlen(line + 3) + 1);
+    if (!Utf8LineToShiftJis(line, converted)) return 0;
+    memcpy(line, converted, strlen(converted) + 1);  // never longer than the UTF-8 it came from
+  }
+  LogLineTable.converted = 1;
+  return 1;
+}
 
 int LogSiblingPath(char* out, int size, const char* path, const char* extension) {
   int dot = -1;
@@ -89,10 +164,11 @@ static int StoreLogLine(const char* line, int length);
 static LogReadResult ReadLogLines(const char* path) {
   LogLineTable.count = 0;
   LogLineTable.cut = 0;
+  LogLineTable.converted = 0;
   RecoverInstallLog(path);
   TextReader reader;
   if (!OpenTextReader(&reader, path)) return kLogMissing;
-  static char line[kLogLineSize];
+  static char line[kRawLineSize];
   int length = 0;
   int foreign = 0;  // the line is longer than any this installer writes, or holds a zero byte
   int foreignSeen = 0;
@@ -108,7 +184,7 @@ static LogReadResult ReadLogLines(const char* path) {
         noMemory = 1;
       length = 0;
       foreign = 0;
-    } else if (length == kLogLineSize - 1 || c == 0) {
+    } else if (length == kRawLineSize - 1 || c == 0) {
       // A copy would end at the zero byte: the line acted on would not be the one stored.
       foreign = 1;
     } else {
@@ -117,7 +193,20 @@ static LogReadResult ReadLogLines(const char* path) {
   }
   CloseTextReader(&reader);
   if (noMemory) return kLogNoMemory;
-  if (foreign || foreignSeen) return kLogForeign;
+  if (IsUtf8Log() && !ConvertUtf8Lines()) return kLogForeign;
+  // Lines longer than any this installer writes are dropped: a reinstall
+  // keeps the others.
+  int kept = 0;
+  for (int i = 0; i < LogLineTable.count; ++i) {
+    if (strlen(LogLineTable.line[i]) >= kLogLineSize) {
+      free(LogLineTable.line[i]);
+      foreignSeen = 1;
+    } else {
+      LogLineTable.line[kept++] = LogLineTable.line[i];
+    }
+  }
+  LogLineTable.count = kept;
+  if (foreign || foreignSeen || length >= kLogLineSize) return kLogForeign;
   if (length > 0) {
     LogLineTable.cut = 1;
     return kLogCutShort;
@@ -150,7 +239,7 @@ void CreateInstallLog(const char* path) {
   if (earlier == kLogMissing)
     // One that stands but cannot be read is not emptied: its lines would be lost.
     made = Files().TestPath(path) == kPathMissing && CreateEmptyLog(path);
-  else if (earlier == kLogWhole)
+  else if (earlier == kLogWhole && !LogLineTable.converted)
     made = CanAppend(path);
   else if (earlier != kLogNoMemory)
     made = ReplaceInstallLog(path, LogLineTable.line, LogLineTable.count);
@@ -192,6 +281,13 @@ static int StoreLogLine(const char* line, int length) {
   memcpy(copy, line, length + 1);
   LogLineTable.line[LogLineTable.count++] = copy;
   return 1;
+}
+
+int ReadInstallLogQuietly(const char* path) {
+  LogReadResult read = ReadLogLines(path);
+  if (read == kLogWhole || read == kLogCutShort) return 1;
+  FreeLogLineTable();
+  return 0;
 }
 
 int ReadInstallLog(const char* path) {

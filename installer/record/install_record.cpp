@@ -81,6 +81,8 @@ void DeleteInstallRecord() {
   DeleteRecordValue(RecordKeyPath, "instdrv");
   DeleteRecordValue(RecordKeyPath, "exepath");
   DeleteRecordValue(RecordKeyPath, "gamedir");
+  // The outermost folder Start made: this installer's own.
+  DeleteRecordValue(RecordKeyPath, "madedir");
   // With an empty bland the brand key path is the user's Software key itself,
   // which must never become a candidate for deletion.
   if (strlen(RecordKeyPath) > kSoftwarePrefixLength && strlen(BrandKeyPath) > kSoftwarePrefixLength) {

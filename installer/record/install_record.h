@@ -14,7 +14,8 @@ int DeleteRecordValue(const char* keyPath, const char* valueName);
 // when it was empty; 0 when it cannot be opened or examined.
 int DeleteKeyIfEmpty(const char* keyPath);
 int DeleteRecordKey(const char* keyPath);
-// The four values, then the record key and the brand key when they are empty.
+// The four values (and "madedir", which this installer adds),
+// then the record key and the brand key when they are empty.
 void DeleteInstallRecord();
 
 // The current user's Start-menu program folder, as the install completion

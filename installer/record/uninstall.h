@@ -23,5 +23,21 @@
 // 1 when done.
 int UninstallGame();
 
+// The same for the installation in gameFolder (an absolute folder ending in a
+// backslash), whatever the record says: the uninstaller beside the game
+// works from its own log. The record and the programs-list entry go only
+// when ownsRecord (they are this installation's, or there are none).
+int UninstallGameAt(const char* gameFolder, int ownsRecord);
+
+// 1 when the log names Start-menu folders or shortcuts, none of them under
+// programs (this user's Programs folder): the installation was another
+// user's. 0 as well when the log cannot be read.
+int LogNamesOnlyOtherStartMenus(const char* logPath, const char* programs);
+
+// The uninstaller's own files that the log in gameFolder names, and empty
+// folders it names, once its record and entry are forgotten (nothing else
+// starts it then); the log stays as it is. 1 when none of them stands.
+int DeleteUninstallerAt(const char* gameFolder);
+
 // The first logged file the last UninstallGame left standing; empty when none.
 extern char UninstallStandingFile[];

@@ -93,6 +93,9 @@ const char kMsgEntryCannotWrite[] =
 const char kMsgNotThisUsersInstallation[] =
     "\"%s\"のインストールは、このユーザーのインストール情報にありません。何も削除していません。"
     "インストールしたユーザーで実行してください。";
+const char kTitleTakeBackRun[] = "中断されたインストール";
+const char kMsgAskTakeBackRun[] =
+    "フォルダ\"%s\"へのインストールが途中で終わっています。インストールされたものを元に戻しますか？";
 
 // Each installation apart: its record key, its entry, its relaunch copy
 const char kMsgRecordKeyName[] =

@@ -99,6 +99,8 @@ extern const char kMsgCopyOntoLog[];    // %s: the disc file that would replace 
 extern const char kMsgFolderNotWritable[];     // %s: the folder
 extern const char kMsgUninstallerCannotCopy[]; // %s: the file
 extern const char kMsgEntryCannotWrite[];
+extern const char kTitleTakeBackRun[];
+extern const char kMsgAskTakeBackRun[];  // %s: the folder of the installation that was broken off
 extern const char kMsgNotThisUsersInstallation[];  // %s: the uninstaller's installation folder
 
 // Each installation apart: its record key, its entry, its relaunch copy

@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "processes.h"
 #include "programs_entry.h"
+#include "removal_without_log.h"
 #include "report_fatal.h"
 #include "resources.h"
 #include "uninstall.h"
@@ -54,6 +55,11 @@ static void CheckLoggedTexts() {
 }
 
 int ReadInstalledState() { return ReadRecordValue(GameExePath, RecordKeyPath, "exepath", sizeof GameExePath); }
+
+int InstalledStateAtOpen(WindowHandle dialog) {
+  TakeBackInterruptedRun(dialog);
+  return ReadInstalledState();
+}
 
 void InstallButton(MainDialogView& view, WindowHandle dialog, int (*installGame)()) {
   CheckLoggedTexts();
@@ -154,18 +160,18 @@ static void LeaveTheInstallation() {
   System().SetCurrentFolder(self);
 }
 
-int UninstallRoad(WindowHandle owner) {
+// The uninstall's question, then uninstall() (or, when the log in
+// gameFolder is gone, what can be removed without it) and the result's boxes.
+static int UninstallRoadWith(WindowHandle owner, int (*uninstall)(), int ownsRecord, const char* gameFolder) {
   char question[kPathSize + 128];
   snprintf(question, sizeof question, kMsgAskUninstall, InstallSettings.caption);
   if (Ui().MessageBox(owner, question, kTitleUninstallConfirm, kMbYesNo) != kIdYes) return 0;
   LeaveTheInstallation();
-  // The entry is known by the folder the record names, which the uninstall deletes.
-  char gameFolder[kPathSize];
-  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) gameFolder[0] = 0;
+  // The entry is known by its installation's folder, which the uninstall deletes.
   HoldUninstallerPicture();
   // The entry goes with the record: it would start an uninstall of nothing.
-  if (UninstallGame()) {
-    DeleteProgramsEntry(gameFolder);
+  if (RemoveWithoutLog(gameFolder, ownsRecord) || uninstall()) {
+    if (ownsRecord) DeleteProgramsEntry(gameFolder);
     Ui().MessageBox(owner, kMsgUninstalled, kTitleUninstallDone, kMbOk);
   } else {
     KeepUninstaller();
@@ -175,15 +181,31 @@ int UninstallRoad(WindowHandle owner) {
     if (UninstallStandingFile[0]) snprintf(failed, sizeof failed, kMsgFileCannotDelete, UninstallStandingFile);
     snprintf(failed + strlen(failed), sizeof failed - strlen(failed), "%s", kMsgUninstallFailed);
     if (Ui().MessageBox(owner, failed, kTitleUninstallFailed, kMbYesNo) != kIdYes) return 0;
+    // Another installation's record and entry are not this one's to forget.
+    if (!ownsRecord) return 1;
     DeleteInstallRecord();
     DeleteProgramsEntry(gameFolder);
+    DeleteUninstallerAt(gameFolder);
   }
   return 1;
+}
+
+int UninstallRoad(WindowHandle owner) {
+  char gameFolder[kPathSize];
+  if (!ReadRecordValue(gameFolder, RecordKeyPath, "gamedir", sizeof gameFolder)) gameFolder[0] = 0;
+  return UninstallRoadWith(owner, UninstallGame, 1, gameFolder);
 }
 
 void UninstallButton(MainDialogView& view, WindowHandle dialog) {
   if (UninstallRoad(dialog)) view.SetButtonStates(0);
 }
+
+// The installation the list's uninstaller lies in, and whether the record
+// and the entry are its own.
+static char ListUninstallerFolder[kPathSize];
+static int ListUninstallerOwnsRecord;
+
+static int UninstallListInstallation() { return UninstallGameAt(ListUninstallerFolder, ListUninstallerOwnsRecord); }
 
 // Length of path up to and with the backslash before its last part.
 static int ParentFolderLength(const char* path) {
@@ -208,8 +230,16 @@ int RunListUninstaller() {
   memcpy(ownFolder, SourcePath, length);
   ownFolder[length] = 0;
   char recorded[kPathSize];
-  if (length == 0 || !ReadRecordValue(recorded, RecordKeyPath, "gamedir", sizeof recorded) ||
-      !SameFolder(recorded, ownFolder)) {
+  int hasRecord = ReadRecordValue(recorded, RecordKeyPath, "gamedir", sizeof recorded);
+  int recordIsOurs = hasRecord && SameFolder(recorded, ownFolder);
+  char log[kPathSize];
+  char programs[kPathSize];
+  if (!ReadProgramsFolder(programs, sizeof programs)) programs[0] = 0;
+  // Started as another account (an administrator's password typed for a
+  // standard user), the log names the Start menu of the user who installed.
+  int othersOnly = !recordIsOurs && snprintf(log, sizeof log, "%sinstlog.txt", ownFolder) < (int)sizeof log &&
+                   LogNamesOnlyOtherStartMenus(log, programs);
+  if (length == 0 || othersOnly) {
     char text[kPathSize + 256];
     snprintf(text, sizeof text, kMsgNotThisUsersInstallation, ownFolder);
     Ui().MessageBox(0, text, kTitleUninstallFailed, kMbOk);
@@ -222,7 +252,9 @@ int RunListUninstaller() {
     self[FolderPartLength(self)] = 0;
     System().SetCurrentFolder(self);
   }
-  return UninstallRoad(0);
+  memcpy(ListUninstallerFolder, ownFolder, sizeof ListUninstallerFolder);
+  ListUninstallerOwnsRecord = recordIsOurs || !hasRecord;
+  return UninstallRoadWith(0, UninstallListInstallation, ListUninstallerOwnsRecord, ownFolder);
 }
 
 static int g_commandRunning;

@@ -23,6 +23,10 @@ void MainDialogPlaces(int screenWidth, int screenHeight, WindowPlace places[kMai
 void BuildRecordKeyPaths();
 // Reads "exepath" into GameExePath: 1 when the game is installed.
 int ReadInstalledState();
+// The same when the dialog opens, after offering to take back an
+// installation that was ended with its process (this process holds the
+// single-instance mutex: no other installer is running it).
+int InstalledStateAtOpen(WindowHandle dialog);
 
 // Ends the program, before anything is installed, when the record key or
 // the caption is too long for its install-log line (258 bytes).
@@ -38,7 +42,11 @@ int UninstallRoad(WindowHandle owner);
 
 // The uninstaller beside the game as the installed-programs list starts it
 // (relaunched, SourcePath its own path in the game's folder): no main
-// dialog, only the uninstall road, and only for the installation it lies in.
+// dialog, only the uninstall road, and only for the installation it lies in,
+// from its own log whatever the record says. It refuses, and says so, only
+// an installation whose log names another user's Start menu and not this
+// user's; the record and the entry go with it unless the record names
+// another installation of the title.
 int RunListUninstaller();
 
 // A WM_COMMAND with this whole wParam; the dialog procedure's result. Only

@@ -50,7 +50,7 @@ void Open(HWND dialog) {
   }
 
   TheTitleBitmap.Prepare("installer.bmp");
-  WindowsMainDialogView(dialog).SetButtonStates(ReadInstalledState());
+  WindowsMainDialogView(dialog).SetButtonStates(InstalledStateAtOpen(dialog));
   UpdateWindow(dialog);
 }
 

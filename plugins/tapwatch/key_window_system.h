@@ -18,7 +18,7 @@ struct KeyWindowSystem {
   // 1 while the window's procedure is still the one hookWindow put in place,
   // 0 once another has been put over it (or the window is gone).
   int (*isHooked)(void* window);
-  // SetWindowLongA(window, GWL_WNDPROC, proc).
+  // SetWindowLong(window, GWL_WNDPROC, proc), A or W as hookWindow hooked it.
   void (*restoreWindowProc)(void* window, intptr_t proc);
   // The key is down when the top bit of the state is set.
   int16_t (*getAsyncKeyState)(int32_t key);

@@ -17,24 +17,75 @@ static WindowProcStub* Stub;
 
 static LRESULT CALLBACK KeyQueueHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The functions for a Unicode window, looked up at run time: Windows 98 and
+// ME lack some (and make every window an ANSI window).
+typedef BOOL(WINAPI* IsWindowUnicodeFunction)(HWND);
+typedef LONG(WINAPI* SetWindowLongFunction)(HWND, int, LONG);
+typedef LONG(WINAPI* GetWindowLongFunction)(HWND, int);
+struct WideFunctions {
+  IsWindowUnicodeFunction isWindowUnicode;
+  SetWindowLongFunction setWindowLong;
+  GetWindowLongFunction getWindowLong;
+  DWORD callWindowProc;
+  DWORD sendMessage;
+};
+
+static void* Function(HMODULE module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+static bool LookUpWide(WideFunctions* w) {
+  HMODULE user32 = GetModuleHandleA("user32.dll");
+  if (user32 == NULL) return false;
+  w->isWindowUnicode = reinterpret_cast<IsWindowUnicodeFunction>(Function(user32, "IsWindowUnicode"));
+  w->setWindowLong = reinterpret_cast<SetWindowLongFunction>(Function(user32, "SetWindowLongW"));
+  w->getWindowLong = reinterpret_cast<GetWindowLongFunction>(Function(user32, "GetWindowLongW"));
+  w->callWindowProc = reinterpret_cast<DWORD>(Function(user32, "CallWindowProcW"));
+  w->sendMessage = reinterpret_cast<DWORD>(Function(user32, "SendMessageW"));
+  return w->isWindowUnicode != NULL && w->setWindowLong != NULL && w->getWindowLong != NULL &&
+         w->callWindowProc != 0 && w->sendMessage != 0;
+}
+
+// Hooked through the W functions: the window was a Unicode window, and it
+// stays one, so that the texts its messages carry (WM_SETTEXT, WM_GETTEXT,
+// WM_CHAR, ...) pass the hook as UTF-16 and not through the ANSI code page.
+// Reading and putting back the procedure goes the same way.
+static WideFunctions Wide;
+static bool HookedWide;
+
+static LONG WindowProcOf(HWND window) {
+  return HookedWide ? Wide.getWindowLong(window, GWL_WNDPROC) : GetWindowLongA(window, GWL_WNDPROC);
+}
+
+static LONG SetWindowProc(HWND window, LONG proc) {
+  return HookedWide ? Wide.setWindowLong(window, GWL_WNDPROC, proc) : SetWindowLongA(window, GWL_WNDPROC, proc);
+}
+
 static intptr_t HookWindow(void* window) {
   // A stub whose hook failed was put in no window: the next Init uses it
   // again, so that a host that keeps trying takes no memory for it.
   if (Stub == NULL) Stub = MakeWindowProcStub(KeyQueueHandler);
   if (Stub == NULL) return 0;
+  HWND hwnd = static_cast<HWND>(window);
+  HookedWide = LookUpWide(&Wide) && Wide.isWindowUnicode(hwnd);
+  if (HookedWide) {
+    SetStubPassOn(Stub, Wide.callWindowProc, Wide.sendMessage);
+  } else {
+    SetStubPassOn(Stub, reinterpret_cast<DWORD>(&CallWindowProcA), reinterpret_cast<DWORD>(&SendMessageA));
+  }
   // No message reaches the stub before it knows where to pass it on: the
-  // window's messages run on this thread, and not within SetWindowLongA.
-  const LONG replaced = SetWindowLongA(static_cast<HWND>(window), GWL_WNDPROC, StubWindowProc(Stub));
+  // window's messages run on this thread, and not within SetWindowLong.
+  const LONG replaced = SetWindowProc(hwnd, StubWindowProc(Stub));
   SetStubNextProc(Stub, replaced);
   return replaced;
 }
 
 static int IsHooked(void* window) {
-  return Stub != NULL && GetWindowLongA(static_cast<HWND>(window), GWL_WNDPROC) == StubWindowProc(Stub);
+  return Stub != NULL && WindowProcOf(static_cast<HWND>(window)) == StubWindowProc(Stub);
 }
 
 static void RestoreWindowProc(void* window, intptr_t proc) {
-  SetWindowLongA(static_cast<HWND>(window), GWL_WNDPROC, static_cast<LONG>(proc));
+  SetWindowProc(static_cast<HWND>(window), static_cast<LONG>(proc));
 }
 
 static int16_t AsyncKeyState(int32_t key) { return GetAsyncKeyState(key); }

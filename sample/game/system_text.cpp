@@ -20,6 +20,7 @@ struct WideFunctions {
   ATOM(WINAPI* RegisterClassW)(const WNDCLASSW*);
   HWND(WINAPI* CreateWindowExW)(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID);
   LRESULT(WINAPI* DefWindowProcW)(HWND, UINT, WPARAM, LPARAM);
+  BOOL(WINAPI* SetWindowTextW)(HWND, LPCWSTR);
   BOOL(WINAPI* PeekMessageW)(LPMSG, HWND, UINT, UINT, UINT);
   LRESULT(WINAPI* DispatchMessageW)(const MSG*);
   int(WINAPI* MessageBoxW)(HWND, LPCWSTR, LPCWSTR, UINT);
@@ -42,7 +43,8 @@ int FindWideFunctions() {
   return Find(kernel, "GetModuleFileNameW", &W.GetModuleFileNameW) && Find(kernel, "CreateFileW", &W.CreateFileW) &&
          Find(kernel, "GetFileAttributesW", &W.GetFileAttributesW) && Find(kernel, "LoadLibraryW", &W.LoadLibraryW) &&
          Find(user, "RegisterClassW", &W.RegisterClassW) && Find(user, "CreateWindowExW", &W.CreateWindowExW) &&
-         Find(user, "DefWindowProcW", &W.DefWindowProcW) && Find(user, "PeekMessageW", &W.PeekMessageW) &&
+         Find(user, "DefWindowProcW", &W.DefWindowProcW) && Find(user, "SetWindowTextW", &W.SetWindowTextW) &&
+         Find(user, "PeekMessageW", &W.PeekMessageW) &&
          Find(user, "DispatchMessageW", &W.DispatchMessageW) && Find(user, "MessageBoxW", &W.MessageBoxW) &&
          Find(user, "DrawTextW", &W.DrawTextW) && Find(user, "wsprintfW", &W.wsprintfW) &&
          Find(gdi, "CreateFontW", &W.CreateFontW);
@@ -226,7 +228,7 @@ void SetGameTitle(HWND window, const char* title) {
   if (WideSystem()) {
     wchar_t text[kTextUnits];
     ShiftJisToWide(title, text, kTextUnits);
-    W.DefWindowProcW(window, WM_SETTEXT, 0, (LPARAM)text);
+    W.SetWindowTextW(window, text);
     return;
   }
   SetWindowTextA(window, title);

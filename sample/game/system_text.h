@@ -37,9 +37,8 @@ HWND CreateGameWindow(const char* className, const char* title, DWORD style, int
                       HINSTANCE instance);
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PumpWindowMessages(int* quit);
-// The title goes to the default window procedure itself: tapwatch.dll
-// subclasses the window through the ANSI functions, and a WM_SETTEXT sent
-// through its procedure would pass the system's code page on the way.
+// The title in UTF-16 where the window is a Unicode one (tapwatch.dll keeps
+// it one when it subclasses it), else in Shift-JIS.
 void SetGameTitle(HWND window, const char* title);
 
 int ShowMessage(HWND owner, const char* text, const char* title, UINT flags);

@@ -1,10 +1,13 @@
-// The install-log reader followed by the uninstall, over an in-memory tree
-// that holds every path the log names and more outside the installation,
-// with folder links (every folder whose name starts with "link"): nothing
-// outside the installation, its Start-menu shortcuts and folders and the
-// folders made above it is deleted, nothing below a link, nothing at all
-// when the log is refused; a log cut in the middle of a line never ends in
-// success, and success means every file the log names is gone.
+// The install-log reader followed by the uninstall (or, when the first
+// input byte says so, a start's take-back of a run whose mark stands), over
+// an in-memory tree that holds every path the log names, typed lines and
+// all, and more outside the installation, with folder links (every folder
+// whose name starts with "link"), the process killed at the write the second
+// byte names and the same step then run again to its end: nothing outside
+// the installation, its Start-menu shortcuts and folders and the folders
+// made above it is deleted, nothing below a link, nothing at all when the log
+// is refused; a log cut in the middle of a line never ends in success, and
+// success means every file the log names is gone.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -16,10 +19,14 @@
 
 #include "fake_platform.h"
 #include "fuzz_oracle.h"
+#include "install_log.h"
 #include "install_record.h"
+#include "install_run.h"
 #include "install_settings.h"
 #include "installer_state.h"
+#include "menu_log_line.h"
 #include "messages.h"
+#include "report_fatal.h"
 #include "uninstall.h"
 
 namespace {
@@ -132,11 +139,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         "C:\\Menu\\Programs\\Maker\\Game\\g.lnk", "C:\\Menu\\Programs\\Other\\x.lnk", "instlog.txt",
                         "C:\\Games\\Dexo\\link\\victim.txt", "C:\\Menu\\Programs\\Maker\\Game\\links\\v.lnk"})
     AddWithParents(files, f, false);
+  // The step and the kill, then the log.
+  const bool takeBack = size > 0 && (data[0] & 1);
+  const int killAt = size > 1 ? (int)data[1] % 48 - 1 : -1;  // -1: no kill
+  data += size > 2 ? 2 : size;
+  size -= size > 2 ? 2 : size;
   // Every path the log names is there to be deleted; text mode ends the log
   // at a Ctrl-Z.
   std::string log((const char*)data, size);
   std::set<std::string> named;  // the folders of folder lines
   std::vector<std::string> namedFiles;  // the paths of file lines
+  std::set<std::string> putBack;        // where a player's kept file goes back
   const size_t textEnd = log.find('\x1a');
   for (size_t start = 0; start < log.size();) {
     size_t end = log.find('\n', start);
@@ -144,11 +157,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) break;
     std::string line = log.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == ':') {
+    MenuLineParts parts;
+    char path[kPathSize], kept[kPathSize];
+    if (!line.empty() && (line[0] == ':' || line[0] == '^')) {
       AddWithParents(files, line.substr(1), true);
       named.insert(FakeFileSystem::Key(line.substr(1)));
-    }
-    else if (line.empty() || (line[0] != '>' && line[0] != '?')) {
+    } else if (!line.empty() && line[0] == ';' && line.size() < kPathSize && ParseMenuLine(line.c_str() + 1, 0, &parts)) {
+      AddWithParents(files, parts.gameMenu, true);
+      named.insert(FakeFileSystem::Key(parts.gameMenu));
+      named.insert(FakeFileSystem::Key(std::string(parts.programs) + "\\" + parts.maker));
+    } else if (!line.empty() && line[0] == '*' && line.size() < kPathSize && ParseMenuLine(line.c_str() + 1, 1, &parts)) {
+      AddWithParents(files, parts.path, false);
+      namedFiles.push_back(parts.path);
+    } else if (!line.empty() && line[0] == '!') {
+      AddWithParents(files, line.substr(1), false);
+      namedFiles.push_back(line.substr(1));
+    } else if (!line.empty() && line[0] == '&' && line.size() < kPathSize && ParseKeptLine(line.c_str() + 1, path, kept)) {
+      AddWithParents(files, kept, false);
+      putBack.insert(FakeFileSystem::Key(path));
+    } else if (line.empty() || !strchr(">?;*^!&{}", line[0])) {
       AddWithParents(files, line, false);
       namedFiles.push_back(line);
     }
@@ -167,10 +194,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::set<std::string> folders = files.folders;
   const std::map<std::string, std::string> before = files.files;
 
-  int result = UninstallGame();
+  // A take-back reads the same log as a run's, under way since its mark.
+  if (takeBack) {
+    strcpy(InstallSettings.title, "Title");
+    WriteRecordValue(kGame, RecordKeyPath, "instrun");
+  }
+  auto step = [&] {
+    if (!takeBack) return UninstallGame();
+    platform.ui.answers = {kIdYes};
+    return TakeBackInterruptedRun(0);
+  };
+  files.changesUntilKill = killAt;
+  int result = 0;
+  bool killed = false;
+  size_t firstBoxes = 0;
+  try {
+    result = step();
+    firstBoxes = platform.ui.shown.size();
+  } catch (const FakeKill&) {
+    killed = true;
+    firstBoxes = platform.ui.shown.size();
+    // What the process held goes with it; the next start does it all again.
+    FreeLogLineTable();
+    files.CloseAllStreams();
+    files.changesUntilKill = -1;
+    SetFatalCleanup(0);
+    result = step();
+  }
+  files.changesUntilKill = -1;
 
+  // Refused at the first step: nothing at all happens. (The step run again
+  // after a kill may find the log gone, deleted by the first.)
   bool refused = false;
-  for (const auto& m : platform.ui.shown) refused |= m.text == kMsgLogCannotRead;
+  for (size_t i = 0; i < firstBoxes; ++i) refused |= platform.ui.shown[i].text == kMsgLogCannotRead;
   for (const auto& f : folders) {
     if (files.folders.count(f)) continue;
     if (refused || !(named.count(f) ? MayRemoveNamedFolder(f) : MaySweep(f))) __builtin_trap();
@@ -180,16 +236,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (files.files.count(f.first)) continue;
     if (refused || !MayDeleteFile(f.first) || IsBelowLink(f.first, links)) __builtin_trap();
   }
+  if (takeBack) {
+    // The take-back's bound is the same; the mark goes once it is done.
+    char mark[kPathSize];
+    if (ReadRecordValue(mark, RecordKeyPath, "instrun", kPathSize)) __builtin_trap();
+    return 0;
+  }
+  if (killed && result == 0 && !files.HasFile(logPath)) return 0;  // the road without a log is the disc's
   if (cut && (result != 0 || !files.HasFile(logPath))) __builtin_trap();
   if (result == 1) {
     for (const auto& f : namedFiles)
-      if (!NamesNothing(f) && files.TestPath(f.c_str()) == kPathExists) __builtin_trap();
+      if (!NamesNothing(f) && files.TestPath(f.c_str()) == kPathExists && !putBack.count(FakeFileSystem::Key(f)))
+        __builtin_trap();
     char value[kPathSize];
     if (ReadRecordValue(value, RecordKeyPath, "gamedir", kPathSize)) __builtin_trap();
   }
   if (refused && (result != 0 || files.FileBytes(logPath) != log)) __builtin_trap();
-  // A failed uninstall keeps lines of the log only, in their order.
-  if (!refused && result == 0 && !IsSubsequence(Lines(files.FileBytes(logPath)), Lines(log))) __builtin_trap();
+  // A failed uninstall keeps lines of the log only, in their order, but for
+  // the typed forms it gives an earlier installer's Start-menu lines and
+  // folders above (left out here: they need not be the log's).
+  if (!refused && result == 0) {
+    std::vector<std::string> kept;
+    for (const std::string& line : Lines(files.FileBytes(logPath)))
+      if (line.empty() || !strchr(";*^", line[0])) kept.push_back(line);
+    if (!IsSubsequence(kept, Lines(log))) __builtin_trap();
+  }
   if (result == 1 && files.HasFile(logPath)) __builtin_trap();
   return 0;
 }

@@ -139,4 +139,33 @@ TEST_F(BrokenOffUnderWine, DestinationsWithATrailingBackslashOrASlashInstallAndU
   ExpectNoInstallation();
 }
 
+// The player's own file where the game's goes, in a folder of theirs.
+TEST_F(BrokenOffUnderWine, APlayersFileTheCopyWroteOverComesBackByteForByte) {
+  const std::string players = std::string(kFolder) + "voice.dat";
+  const std::string bytes("the player's\0 own\r\nsave\x81\x5C", 25);
+  for (bool completes : {false, true}) {
+    SCOPED_TRACE(completes ? "the installation completes" : "broken off at the disc prompt");
+    ASSERT_TRUE(CreateDirectoryA("C:\\Games", 0) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryA(kFolder, 0) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(WriteFileBytes(players, bytes));
+    OpenMainDialog();
+    StartInstall(L"C:\\Games\\", completes ? kMinimalOption : kFullOption);
+    Answer(L"インストールフォルダ確認", L"フォルダ\"C:\\Games\\AsagiNoKioku\\\"にインストールします。よろしいですか？", IDYES);
+    if (!completes) {
+      CancelAtTheDiscPrompt();
+      EXPECT_EQ(ReadFileBytes(players), bytes);
+      EXPECT_FALSE(Exists(kLog));
+      EXPECT_FALSE(Exists(makerMenu));
+    } else {
+      ASSERT_TRUE(WaitForButtons("011")) << Buttons() << "\n" << DescribeScreen();
+      EXPECT_EQ(ReadFileBytes(players), ReadFileBytes("D:\\game\\voice.dat"));
+      CloseMainDialog();
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(kFolder) + "~DXK*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a kept copy left: " << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
+}
+
 }  // namespace

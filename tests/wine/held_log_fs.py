@@ -13,6 +13,8 @@
 #                 is written
 #   rename-new    the rename of instlog.new onto the log: dropped
 #   rename-aside  the rename of the log to instlog.old: done
+#   delete N      the Nth deletion of a file or folder anywhere on the drive
+#                 (counted from the arming): done, after the kill
 import errno
 import os
 import signal
@@ -45,6 +47,61 @@ class HeldLogFs(Operations):
                 return True
             except OSError:
                 return False
+
+    def _counted_down(self, rule):
+        # "delete N" counts down in the arm file; true at the Nth.
+        arm = os.path.join(self.control, "arm")
+        with self.arming:
+            try:
+                with open(arm) as f:
+                    words = f.read().split()
+                if len(words) != 2 or words[0] != rule:
+                    return False
+                left = int(words[1])
+                if left <= 1:
+                    os.unlink(arm)
+                    return True
+                with open(arm, "w") as f:
+                    f.write("%s %d" % (rule, left - 1))
+                return False
+            except (OSError, ValueError):
+                return False
+
+    @staticmethod
+    def _prefix_of(pid):
+        try:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                for entry in f.read().split(b"\0"):
+                    if entry.startswith(b"WINEPREFIX="):
+                        return entry
+        except OSError:
+            pass
+        return None
+
+    def _kill_installer_of(self, rule, pid):
+        # Wine deletes a file when its handle closes, in the Wine server: the
+        # installer killed is then the one of that server's prefix, never a
+        # process of any other prefix.
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                caller = f.read()
+        except OSError:
+            caller = b""
+        if b"wineserver" not in caller:
+            return self._kill(rule, pid)
+        prefix = self._prefix_of(pid)
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or prefix is None:
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    cmdline = f.read().lower()
+            except OSError:
+                continue
+            if b"installer.exe" in cmdline and self._prefix_of(int(entry)) == prefix:
+                return self._kill(rule, int(entry))
+        with open(os.path.join(self.control, "killed"), "w") as f:
+            f.write("%s not killed: no installer of the server's prefix\n" % rule)
 
     def _kill(self, rule, pid):
         # The thread that asked stands for its process; only the installer is killed.
@@ -92,9 +149,13 @@ class HeldLogFs(Operations):
         os.mkdir(self._path(path), mode)
 
     def rmdir(self, path):
+        if self._counted_down("delete"):
+            self._kill_installer_of("delete", fuse_get_context()[2])
         os.rmdir(self._path(path))
 
     def unlink(self, path):
+        if self._counted_down("delete"):
+            self._kill_installer_of("delete", fuse_get_context()[2])
         os.unlink(self._path(path))
 
     def symlink(self, target, source):

@@ -137,29 +137,33 @@ TEST_F(InstallGameUnderWine, AnInstallationCopiesLogsAndLeavesShortcutsAndTheRec
   }
 
   std::vector<std::string> log = Lines(ReadFileBytes(folder + "instlog.txt"));
-  ASSERT_EQ(log.size(), 18u);
-  // The folders Start made, deepest first, then the first disc's title
-  // picture for the uninstaller.
-  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
-            (std::vector<std::string>{":" + folder, ":C:\\Games\\", ":" + folder + "uninst\\",
-                                      folder + "uninst\\installer.bmp"}));
+  ASSERT_EQ(log.size(), 22u);
+  // The run's begin, the folders Start made, deepest first, then the first
+  // disc's title picture for the uninstaller (through a temporary name).
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 6),
+            (std::vector<std::string>{"{", "^" + folder, "^C:\\Games\\", ":" + folder + "uninst\\",
+                                      "!" + folder + "uninst\\installer.bmp.new",
+                                      "!" + folder + "uninst\\installer.bmp"}));
   // The copy's lines: the folder's files in the order the listing gave them.
-  std::vector<std::string> gameFiles(log.begin() + 4, log.begin() + 8);
+  std::vector<std::string> gameFiles(log.begin() + 6, log.begin() + 10);
   std::sort(gameFiles.begin(), gameFiles.end());
   EXPECT_EQ(gameFiles, (std::vector<std::string>{folder + "asagi.exe", folder + "scenario.txt", folder + "scene.txt",
                                                  folder + "voice.dat"}));
-  std::vector<std::string> rest(log.begin() + 8, log.end());
+  std::vector<std::string> rest(log.begin() + 10, log.end());
+  const std::string fields = programs + "|星詠みソフト|浅葱の記憶";
   EXPECT_EQ(rest, (std::vector<std::string>{
                       ":" + folder + "movie\\",
                       folder + "movie\\opening.dat",
-                      folder + "uninst\\installer.exe",
-                      folder + "uninst\\install.txt",
+                      "!" + folder + "uninst\\installer.exe.new",
+                      "!" + folder + "uninst\\installer.exe",
+                      "!" + folder + "uninst\\install.txt.new",
+                      "!" + folder + "uninst\\install.txt",
                       ">浅葱の記憶",
                       "?software\\Hoshiyomi\\AsagiNoKioku",
-                      ":" + menu,
-                      ":" + programs + "\\星詠みソフト",
-                      menu + "\\AsagiNoKioku.lnk",
-                      menu + "\\シナリオを読む.lnk",
+                      ";" + fields,
+                      "*" + fields + "|AsagiNoKioku.lnk",
+                      "*" + fields + "|シナリオを読む.lnk",
+                      "}",
                   }));
   EXPECT_TRUE(Exists(menu + "\\AsagiNoKioku.lnk"));
   EXPECT_TRUE(Exists(menu + "\\シナリオを読む.lnk"));

@@ -123,8 +123,12 @@ TEST_F(InstallerEndToEnd, InstallRunReopenAndUninstall) {
 }
 
 TEST_F(InstallerEndToEnd, FailedUninstallKeepsOrDeletesOnlyTheRecord) {
-  // A record whose installation folder has no log.
+  // A record whose installation folder holds a log this installer never
+  // wrote (a line longer than any it writes). (A log that is gone is
+  // another case: what stands outside the folder is removed.)
   ASSERT_TRUE(WriteRecord(kRecordKey, "C:\\Nowhere\\", "C:\\Nowhere\\asagi.exe"));
+  ASSERT_TRUE(CreateDirectoryA("C:\\Nowhere", 0));
+  ASSERT_TRUE(WriteFileBytes("C:\\Nowhere\\instlog.txt", std::string(300, 'x') + "\r\n"));
 
   Process copy;
   HWND dialog = OpenMainDialog(&copy);

@@ -46,11 +46,15 @@ void FilesBelow(const std::string& folder, std::vector<std::string>* files) {
   FindClose(search);
 }
 
-// The lines of a log that end in a line end, lower-cased.
+// The lines of a log that end in a line end, lower-cased, the mark of an
+// uninstaller's file left out.
 std::vector<std::string> CompleteLines(const std::string& log) {
   std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(Lower(log.substr(start, end - start)));
+  for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string line = log.substr(start, end - start);
+    if (!line.empty() && line[0] == '!') line.erase(0, 1);
+    lines.push_back(Lower(line));
+  }
   return lines;
 }
 
@@ -148,9 +152,12 @@ TEST_F(LogRewriteKilledUnderWine, AReinstallsRewriteOfACutLogKilledThenTheUninst
     ASSERT_FALSE(HasFatalFailure());
     ExpectLogNamesWhatStands();
 
+    // The run was ended before it wrote a line of its own: taking it back
+    // leaves the earlier installation as it was.
+    OpenMainDialogAfterTheQuestion(L"E:\\Games\\AsagiNoKioku\\", IDYES);
+    ExpectLogNamesWhatStands();
     // The cut log still stands: what it names goes, the user is told, and
     // lets the record go as the failure question offers.
-    OpenMainDialog();
     ASSERT_TRUE(WaitForButtons("011")) << Buttons();
     ConfirmUninstall();
     Answer(L"アンインストール失敗", kCutLog, IDOK);

@@ -138,12 +138,14 @@ TEST_F(OneInstallation, BothDialogsTakeNoInputWhileItRunsAndPostedCommandsStartN
   std::sort(copied.begin(), copied.end());
   const std::string folder = kFolder;
   // With the uninstaller beside the game: this program and the control files.
-  EXPECT_EQ(copied, (std::vector<std::string>{":C:\\Games\\", ":" + folder, ":" + folder + "movie\\",
-                                              ":" + folder + "uninst\\", folder + "asagi.exe", folder + "large.dat",
-                                              folder + "movie\\opening.dat", folder + "scenario.txt",
-                                              folder + "scene.txt", folder + "uninst\\install.txt",
-                                              folder + "uninst\\installer.bmp", folder + "uninst\\installer.exe",
-                                              folder + "voice.dat"}));
+  // (Sorted: the marks of the lines first.)
+  EXPECT_EQ(copied, (std::vector<std::string>{
+                        "!" + folder + "uninst\\install.txt", "!" + folder + "uninst\\install.txt.new",
+                        "!" + folder + "uninst\\installer.bmp", "!" + folder + "uninst\\installer.bmp.new",
+                        "!" + folder + "uninst\\installer.exe", "!" + folder + "uninst\\installer.exe.new",
+                        ":" + folder + "movie\\", ":" + folder + "uninst\\", folder + "asagi.exe",
+                        folder + "large.dat", folder + "movie\\opening.dat", folder + "scenario.txt",
+                        folder + "scene.txt", folder + "voice.dat", "^C:\\Games\\", "^" + folder, "{"}));
   EXPECT_EQ(ReadFileBytes(large).size(), kLargeFileSize);
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 
@@ -153,7 +155,8 @@ TEST_F(OneInstallation, BothDialogsTakeNoInputWhileItRunsAndPostedCommandsStartN
 
 TEST_F(OneInstallation, ASecondInstallationInTheSameRunMakesOnlyItsOwnShortcuts) {
   ASSERT_EQ(CopyTree(Sample("disc2"), "D:"), "");  // the disc prompt finds the second disc
-  const std::string menu = RegistryValue(kShellFolders, "Programs") + "\\星詠みソフト\\浅葱の記憶";
+  const std::string programs = RegistryValue(kShellFolders, "Programs");
+  const std::string menu = programs + "\\星詠みソフト\\浅葱の記憶";
   HWND dialog = OpenMainDialog(kCaption, &copy);
   ASSERT_NE(dialog, nullptr);
 
@@ -178,7 +181,7 @@ TEST_F(OneInstallation, ASecondInstallationInTheSameRunMakesOnlyItsOwnShortcuts)
   std::vector<std::string> shortcuts;
   for (const std::string& line : FileLines(std::string(kFolder) + "instlog.txt"))
     if (line.size() > 4 && line.compare(line.size() - 4, 4, ".lnk") == 0) shortcuts.push_back(line);
-  EXPECT_EQ(shortcuts, std::vector<std::string>{menu + "\\AsagiNoKioku.lnk"});
+  EXPECT_EQ(shortcuts, std::vector<std::string>{"*" + programs + "|星詠みソフト|浅葱の記憶|AsagiNoKioku.lnk"});
   EXPECT_EQ(RegistryValue(kRecordKey, "instopt"), "1");
 
   driver::Close(dialog);

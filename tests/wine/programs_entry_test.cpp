@@ -52,7 +52,8 @@ std::string Today() {
 // KiB of the files the installation's log names in its folder.
 unsigned LoggedKiB(const std::string& folder) {
   unsigned long long bytes = 0;
-  for (const std::string& line : FileLines(folder + "instlog.txt")) {
+  for (std::string line : FileLines(folder + "instlog.txt")) {
+    if (!line.empty() && line[0] == '!') line.erase(0, 1);  // a file of the uninstaller
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (line.compare(0, folder.size(), folder) == 0 && GetFileAttributesExA(line.c_str(), GetFileExInfoStandard, &data))
       bytes += data.nFileSizeLow;
@@ -296,6 +297,108 @@ TEST_F(ProgramsEntryUnderWine, WithoutRightsToProgramFilesTheGameGoesToTheUsersF
   UninstallFromTheList(true);
   EXPECT_FALSE(Exists(folder));
   EXPECT_EQ(EntryValue("DisplayName"), "<no key>");
+}
+
+// The record gone (a cleaner tool) or not to be read: the uninstaller
+// beside the game works from its own log, whose Start menu is this user's.
+TEST_F(ProgramsEntryUnderWine, ARecordDeletedOrUnreadableStillLetsTheEntryRemoveEverything) {
+  const struct {
+    const char* what;
+    void (*fault)();
+  } cases[] = {
+      {"the record deleted", [] { ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kRecordKey), ERROR_SUCCESS); }},
+      {"a gamedir that does not fit the uninstall's buffer",
+       [] {
+         HKEY key;
+         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+         const std::string overlong(300, 'a');
+         RegSetValueExA(key, "gamedir", 0, REG_SZ, (const BYTE*)overlong.c_str(), (DWORD)overlong.size() + 1);
+         RegCloseKey(key);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenMainDialog();
+    Install(L"C:\\Games\\");
+    CloseMainDialog();
+    c.fault();
+    UninstallFromTheList(true);
+    EXPECT_FALSE(Exists(kFolder));
+    EXPECT_FALSE(Exists(makerMenu));
+    EXPECT_EQ(EntryValue("DisplayName"), "<no key>");
+  }
+}
+
+// A record key the user may not write: the installation stands without a
+// record, says so, and its entry removes it.
+TEST_F(ProgramsEntryUnderWine, ARecordKeyTheUserMayNotWriteLeavesAnInstallationTheEntryRemoves) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, 0, 0, KEY_ALL_ACCESS, 0, &key, 0), ERROR_SUCCESS);
+  // Everyone may read the key, nobody write it.
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  BYTE aclBytes[256];
+  PACL acl = (PACL)aclBytes;
+  InitializeAcl(acl, sizeof aclBytes, ACL_REVISION);
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = 0;
+  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+  AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | DELETE | WRITE_DAC, everyone);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+  LONG set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
+  RegCloseKey(key);
+  HKEY probe;
+  bool denied = set == ERROR_SUCCESS &&
+                RegOpenKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, KEY_SET_VALUE, &probe) != ERROR_SUCCESS;
+  if (!denied) {
+    if (set == ERROR_SUCCESS) RegCloseKey(probe);
+    FreeSid(everyone);
+    GTEST_SKIP() << ((GetVersion() & 0x80000000u) ? "Windows 98 and ME have no access lists on keys"
+                                                   : "this Wine grants a key's writes whatever its access list says")
+                 << " (RegSetKeySecurity " << set << "): the record deleted and the record unreadable stand for it";
+  }
+  OpenMainDialog();
+  StartInstall(L"C:\\Games\\");
+  Answer(L"インストールフォルダ作成確認", L"フォルダ\"C:\\Games\\AsagiNoKioku\\\"を作成します。よろしいですか？", IDYES);
+  EXPECT_NE(driver::Answer(L"インストールエラー", IDOK, copy.id), L"<no box>");
+  CloseMainDialog();
+  EXPECT_EQ(EntryValue("DisplayName"), "浅葱の記憶");
+  UninstallFromTheList(true);
+  EXPECT_FALSE(Exists(kFolder));
+  EXPECT_FALSE(Exists(makerMenu));
+  EXPECT_EQ(EntryValue("DisplayName"), "<no key>");
+  FreeSid(everyone);
+}
+
+// The game folder deleted by hand, or only its log: what stands outside the
+// folder goes, through the disc's Uninstall or the entry, and nothing else.
+TEST_F(ProgramsEntryUnderWine, WithTheLogGoneTheDiscAndTheEntryRemoveWhatStandsOutsideTheFolder) {
+  for (bool wholeFolder : {true, false}) {
+    SCOPED_TRACE(wholeFolder ? "the game folder deleted, the disc's Uninstall" : "the log deleted, the entry");
+    ASSERT_TRUE(CreateDirectoryA("C:\\Games", 0) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(RemoveDirectoryA("C:\\Games"));  // Start makes it, for the installation
+    OpenMainDialog();
+    Install(L"C:\\Games\\");
+    ASSERT_TRUE(Exists(makerMenu + "\\浅葱の記憶\\AsagiNoKioku.lnk"));
+    if (wholeFolder) {
+      ASSERT_EQ(system("rmdir /s /q C:\\Games\\AsagiNoKioku"), 0);
+      ASSERT_FALSE(Exists(kFolder));
+      UninstallDone();
+      CloseMainDialog();
+    } else {
+      CloseMainDialog();
+      ASSERT_TRUE(DeleteFileA((std::string(kFolder) + "instlog.txt").c_str()));
+      UninstallFromTheList(true);
+      // The game's files, which only the log named, stay: nothing names them now.
+      EXPECT_TRUE(Exists(std::string(kFolder) + "asagi.exe"));
+      ASSERT_EQ(system("rmdir /s /q C:\\Games"), 0);
+    }
+    EXPECT_FALSE(Exists(makerMenu));
+    EXPECT_TRUE(Exists(programs));
+    EXPECT_FALSE(Exists("C:\\Games"));
+    EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
+    EXPECT_EQ(EntryValue("DisplayName"), "<no key>");
+  }
 }
 
 }  // namespace

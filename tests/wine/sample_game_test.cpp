@@ -389,6 +389,7 @@ TEST(SampleGame, RunsFromAHangulFolderWithTheScriptsTitle) {
   ASSERT_NE(window, nullptr);
   Sleep(1000);
   EXPECT_EQ(Title(window), kCaption);
+  EXPECT_EQ(Text(window), kCaption) << "asked through the window's procedures, tapwatch's too";
   EXPECT_EQ(CountWindows(game.id, L"注意"), 0) << DescribeScreen();  // both plug-ins loaded
   Close(window);
   EXPECT_EQ(WaitForExit(game), 0);

@@ -113,7 +113,8 @@ TEST_F(UninstallBoundsUnderWine, AStartMenuOnANetworkShare) {
   ASSERT_TRUE(SetProgramsFolder(shared));
   OpenMainDialog();
   Install(L"C:\\Games\\");
-  ASSERT_NE(ReadFileBytes(kLog).find(":" + shared + kGameMenu + "\r\n"), std::string::npos) << ReadFileBytes(kLog);
+  ASSERT_NE(ReadFileBytes(kLog).find(";" + shared + "|星詠みソフト|浅葱の記憶\r\n"), std::string::npos)
+      << ReadFileBytes(kLog);
   UninstallDone();
   ExpectNothingOfTheGameLeft();
   EXPECT_FALSE(Exists(shared + kMaker));

@@ -97,13 +97,13 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   EXPECT_FALSE(Exists(std::string(kFolder) + "asagi.exe"));
   EXPECT_FALSE(Exists(makerMenu));
   // The folders Start made still stand around the file, and stay logged;
-  // the uninstaller beside the game went with the rest and is put back, so
-  // that the installed-programs entry can finish the job.
+  // the uninstaller beside the game, whose files go only after all else,
+  // stays, so that the installed-programs entry can finish the job.
   const std::string uninstaller = std::string(kFolder) + "uninst\\";
-  EXPECT_EQ(ReadFileBytes(kLog), std::string(":") + kFolder + "\r\n:C:\\Games\\\r\n" + held +
-                                     "\r\n>浅葱の記憶\r\n?software\\Hoshiyomi\\AsagiNoKioku\r\n:" + uninstaller +
-                                     "\r\n" + uninstaller + "installer.exe\r\n" + uninstaller + "install.txt\r\n" +
-                                     uninstaller + "installer.bmp\r\n");
+  EXPECT_EQ(ReadFileBytes(kLog), std::string("{\r\n^") + kFolder + "\r\n^C:\\Games\\\r\n:" + uninstaller + "\r\n!" +
+                                     uninstaller + "installer.bmp\r\n" + held + "\r\n!" + uninstaller +
+                                     "installer.exe\r\n!" + uninstaller + "install.txt\r\n>浅葱の記憶\r\n"
+                                     "?software\\Hoshiyomi\\AsagiNoKioku\r\n}\r\n");
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), kFolder);
 
   // The other program ends; a second uninstall finishes the job.
@@ -115,50 +115,114 @@ TEST_F(UninstallUnderWine, AFileInUseFailsTheUninstallUntilItIsClosed) {
   EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
 }
 
-TEST_F(UninstallUnderWine, AnInstallationKilledDuringACopyIsRemovedByTheNextOnesUninstall) {
-  // A large file, so that the copy is caught half done.
-  const DWORD kBig = 256u << 20;
-  HANDLE big = CreateFileA("D:\\game\\big.dat", GENERIC_WRITE, 0, 0, CREATE_ALWAYS, 0, 0);
-  ASSERT_NE(big, INVALID_HANDLE_VALUE);
-  SetFilePointer(big, kBig, 0, FILE_BEGIN);
-  SetEndOfFile(big);
-  CloseHandle(big);
+// The installer killed in the middle of a copy, as a crash or the task
+// manager would: what it leaves, with the run's mark still in the record key.
+struct KilledDuringACopy : UninstallUnderWine {
+  std::string earlier;  // the log the kill left
+  void SetUp() override {
+    UninstallUnderWine::SetUp();
+    // A large file, so that the copy is caught half done.
+    const DWORD kBig = 256u << 20;
+    HANDLE big = CreateFileA("D:\\game\\big.dat", GENERIC_WRITE, 0, 0, CREATE_ALWAYS, 0, 0);
+    ASSERT_NE(big, INVALID_HANDLE_VALUE);
+    SetFilePointer(big, kBig, 0, FILE_BEGIN);
+    SetEndOfFile(big);
+    CloseHandle(big);
 
-  OpenMainDialog();
-  StartInstall(L"C:\\Games\\");
-  Answer(L"インストールフォルダ作成確認", L"フォルダ\"C:\\Games\\AsagiNoKioku\\\"を作成します。よろしいですか？", IDYES);
-  const std::string partial = std::string(kFolder) + "big.dat";
-  DWORD size = 0;
-  for (int i = 0; i < 20000; ++i) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(partial.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0) {
-      size = data.nFileSizeLow;
-      break;
+    OpenMainDialog();
+    StartInstall(L"C:\\Games\\");
+    Answer(L"インストールフォルダ作成確認", L"フォルダ\"C:\\Games\\AsagiNoKioku\\\"を作成します。よろしいですか？", IDYES);
+    const std::string partial = std::string(kFolder) + "big.dat";
+    DWORD size = 0;
+    for (int i = 0; i < 20000; ++i) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      if (GetFileAttributesExA(partial.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0) {
+        size = data.nFileSizeLow;
+        break;
+      }
+      Sleep(1);
     }
-    Sleep(1);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, copy.id);
+    ASSERT_NE(process, nullptr);
+    TerminateProcess(process, 9);
+    CloseHandle(process);
+    EXPECT_EQ(WaitForExit(copy), 9);
+    dialog = 0;
+    ASSERT_GT(size, 0u);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(partial.c_str(), GetFileExInfoStandard, &data));
+    ASSERT_LT(data.nFileSizeLow, kBig) << "the copy was not caught half done";
+    earlier = ReadFileBytes(kLog);
+    EXPECT_NE(earlier.find(partial + "\r\n"), std::string::npos) << earlier;
+    EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no value>");
+    EXPECT_EQ(RegistryValue(kRecordKey, "instrun"), kFolder);
+    ASSERT_TRUE(DeleteFileA("D:\\game\\big.dat"));
   }
-  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, copy.id);
-  ASSERT_NE(process, nullptr);
-  TerminateProcess(process, 9);
-  CloseHandle(process);
-  EXPECT_EQ(WaitForExit(copy), 9);
-  ASSERT_GT(size, 0u);
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  ASSERT_TRUE(GetFileAttributesExA(partial.c_str(), GetFileExInfoStandard, &data));
-  ASSERT_LT(data.nFileSizeLow, kBig) << "the copy was not caught half done";
-  const std::string earlier = ReadFileBytes(kLog);
-  EXPECT_NE(earlier.find(partial + "\r\n"), std::string::npos) << earlier;
-  EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
+};
 
-  // Without the large file, installed again into the same folder.
-  ASSERT_TRUE(DeleteFileA("D:\\game\\big.dat"));
+TEST_F(KilledDuringACopy, TheNextStartTakesTheRunBack) {
+  OpenMainDialogAfterTheQuestion(L"C:\\Games\\AsagiNoKioku\\", IDYES);
+  EXPECT_EQ(Buttons(), "100");
+  EXPECT_FALSE(Exists("C:\\Games"));  // Start made it for the run
+  EXPECT_FALSE(Exists(makerMenu));
+  EXPECT_EQ(RegistryValue(kRecordKey, "instrun"), "<no key>");
+  // Asked once: the next start asks nothing.
+  CloseMainDialog();
   OpenMainDialog();
+  EXPECT_EQ(Buttons(), "100");
+}
+
+TEST_F(KilledDuringACopy, KeptWhenTheUserSaysNoItIsRemovedByTheNextInstallationsUninstall) {
+  OpenMainDialogAfterTheQuestion(L"C:\\Games\\AsagiNoKioku\\", IDNO);
   ASSERT_EQ(Buttons(), "100");
   Install(L"C:\\Games\\", true);
   EXPECT_EQ(ReadFileBytes(kLog).compare(0, earlier.size(), earlier), 0) << "the earlier lines come first";
   UninstallDone();
   EXPECT_FALSE(Exists(kFolder));
   EXPECT_FALSE(Exists(makerMenu));
+}
+
+// A game file held and another game of the maker in the maker's Start-menu
+// folder: the first uninstall fails, the second finishes.
+TEST_F(UninstallUnderWine, APartialUninstallBesideAnotherGameOfTheMakerIsFinishedByTheNext) {
+  OpenMainDialog();
+  Install(L"C:\\Games\\");
+  const std::string other = makerMenu + "\\月詠み";
+  ASSERT_TRUE(CreateDirectoryA(other.c_str(), 0));
+  ASSERT_TRUE(WriteFileBytes(other + "\\Tsukiyomi.lnk", "another game's"));
+  const std::string held = std::string(kFolder) + "voice.dat";
+  Process holder = HoldFile(DEXO_HOLD_FILE_EXE, held);
+  ASSERT_NE(holder.handle, nullptr);
+  ConfirmUninstall();
+  UninstallFailed(held);
+  EXPECT_FALSE(Exists(menu));
+  TerminateProcess(holder.handle, 0);
+  EXPECT_EQ(WaitForExit(holder), 0);
+  Close(holder);
+  UninstallDone();
+  EXPECT_FALSE(Exists("C:\\Games"));
+  EXPECT_EQ(ReadFileBytes(other + "\\Tsukiyomi.lnk"), "another game's");
+  EXPECT_EQ(RegistryValue(kRecordKey, "gamedir"), "<no key>");
+}
+
+// The log opened in an editor and saved again as UTF-8, as Notepad does today.
+TEST_F(UninstallUnderWine, ALogSavedAgainAsUtf8Uninstalls) {
+  for (bool bom : {true, false}) {
+    SCOPED_TRACE(bom ? "with a byte-order mark" : "without");
+    OpenMainDialog();
+    Install(L"C:\\Games\\");
+    const std::string log = ReadFileBytes(kLog);
+    std::wstring wide(log.size(), L'\0');
+    wide.resize(MultiByteToWideChar(932, 0, log.data(), (int)log.size(), &wide[0], (int)wide.size()));
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), &utf8[0], (int)utf8.size(), 0, 0));
+    ASSERT_NE(utf8, log) << "the log holds Shift-JIS beyond ASCII";
+    ASSERT_TRUE(WriteFileBytes(kLog, (bom ? "\xEF\xBB\xBF" : "") + utf8));
+    UninstallDone();
+    EXPECT_FALSE(Exists("C:\\Games"));
+    EXPECT_FALSE(Exists(makerMenu));
+    CloseMainDialog();
+  }
 }
 
 }  // namespace

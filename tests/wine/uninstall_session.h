@@ -39,6 +39,20 @@ struct UninstallSession : ::testing::Test {
     dialog = driver::OpenMainDialog(caption, &copy);
     ASSERT_NE(dialog, nullptr) << driver::DescribeScreen();
   }
+  // A start that finds a run broken off with its process: the question,
+  // answered with button, then the main dialog.
+  void OpenMainDialogAfterTheQuestion(const std::wstring& folder, int button) {
+    driver::Close(copy);
+    driver::Process disc = driver::Start(L"D:\\installer.exe", L"D:\\installer.exe", L"D:\\");
+    ASSERT_EQ(driver::WaitForExit(disc), 0);
+    driver::Close(disc);
+    EXPECT_EQ(driver::Answer(L"中断されたインストール", button, 0),
+              L"フォルダ\"" + folder + L"\"へのインストールが途中で終わっています。インストールされたものを元に戻しますか？")
+        << driver::DescribeScreen();
+    dialog = driver::WaitForWindow(driver::kCaption);
+    ASSERT_NE(dialog, nullptr) << driver::DescribeScreen();
+    copy = driver::OfWindow(dialog);
+  }
   // The close box: the copy ends, so that the disc program may start again.
   void CloseMainDialog() {
     driver::Close(dialog);

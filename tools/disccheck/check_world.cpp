@@ -365,6 +365,25 @@ int CheckWorld::CopyFileOver(const char* from, const char* to) {
   return copied;
 }
 
+// A file written under a temporary name takes its own (the uninstaller's files).
+int CheckWorld::RenameFileOver(const char* from, const char* to) {
+  Where fromWhere, toWhere;
+  std::string fromKey = KeyOf(from, &fromWhere), toKey = KeyOf(to, &toWhere);
+  auto file = installed_.find(fromKey);
+  if (fromWhere != kOnDriveC || toWhere != kOnDriveC || file == installed_.end() || file->second.folder) return 0;
+  Installed moved = file->second;
+  moved.path = to;
+  installed_.erase(file);
+  installed_[toKey] = moved;
+  return 1;
+}
+
+int CheckWorld::RenameFile(const char* from, const char* to) {
+  Where where;
+  if (installed_.count(KeyOf(to, &where))) return 0;
+  return RenameFileOver(from, to);
+}
+
 int CheckWorld::SetNormalAttributes(const char* path) {
   Where where;
   std::string key = KeyOf(path, &where);
@@ -509,6 +528,17 @@ int CheckWorld::QueryValue(StoreKey key, const char* name, void* buffer, unsigne
   *size = (unsigned)v->second.size();
   if (v->second.size() > room) return 0;
   memcpy(buffer, v->second.data(), v->second.size());
+  return 1;
+}
+
+// The plan lists what the installation leaves: a value it deletes again (the
+// mark of its run) is no part of the record.
+int CheckWorld::DeleteValue(StoreKey key, const char* name) {
+  auto k = keys_.find(KeyPathOf(keyNames_, key));
+  if (k == keys_.end() || !k->second.erase(FoldedName(name))) return 0;
+  std::string folded = FoldedName(name);
+  for (size_t i = plan_.record.size(); i-- > 0;)
+    if (FoldedName(plan_.record[i].first) == folded) plan_.record.erase(plan_.record.begin() + i);
   return 1;
 }
 

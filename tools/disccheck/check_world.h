@@ -124,9 +124,9 @@ class CheckWorld : public FileSystem,
   void FindClose(FolderSearch* search) override;
   void CloseAllStreams() override {}
   int FlushToDisk(FileStream*) override { return 1; }
-  int RenameFile(const char*, const char*) override { return 0; }
+  int RenameFile(const char* from, const char* to) override;
   int CanRenameFileOver() override { return 1; }
-  int RenameFileOver(const char*, const char*) override { return 0; }
+  int RenameFileOver(const char* from, const char* to) override;
   int IsReparsePoint(const char*) override { return 0; }
 
   // Processes
@@ -157,7 +157,7 @@ class CheckWorld : public FileSystem,
   int CreateKey(StoreKey key, const char* path, StoreKey* opened) override;
   int QueryValue(StoreKey key, const char* name, void* buffer, unsigned* size) override;
   int SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) override;
-  int DeleteValue(StoreKey, const char*) override { return 0; }
+  int DeleteValue(StoreKey key, const char* name) override;
   int QueryKeyInfo(StoreKey, unsigned*, unsigned*) override { return 0; }
   int DeleteKey(StoreKey, const char*) override { return 0; }
   void CloseKey(StoreKey) override {}

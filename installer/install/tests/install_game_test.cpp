@@ -12,9 +12,13 @@
 #include "file_list.h"
 #include "install_fixture.h"
 #include "install_game.h"
+#include "install_log.h"
+#include "install_run.h"
+#include "removal_without_log.h"
 #include "install_record.h"
 #include "install_settings.h"
 #include "messages.h"
+#include "report_fatal.h"
 #include "resources.h"
 #include "uninstall.h"
 
@@ -28,6 +32,8 @@ const char kFolder[] = "C:\\Games\\AsagiNoKioku\\";
 const char kExe[] = "C:\\Games\\AsagiNoKioku\\asagi.exe";
 const char kRecordKey[] = "software\\Hoshiyomi\\AsagiNoKioku";
 const char kUninstaller[] = "C:\\Games\\AsagiNoKioku\\uninst\\";
+// The fields of the Start-menu lines.
+const std::string kMenuFields = std::string(kPrograms) + "|星詠み工房|浅葱の記憶";
 const char kEntryKey[] = "software\\microsoft\\windows\\currentversion\\uninstall\\hoshiyomi_asaginokioku";
 // The record's four values, then the installed-programs entry's nine.
 const std::vector<std::string> kWrittenInOrder = {
@@ -47,6 +53,10 @@ struct RecordingStore : FakeStore {
   std::vector<std::string> written;
   std::string logAtFirstWrite = "<not written>";
   int SetValue(StoreKey key, const char* name, unsigned type, const void* data, unsigned size) override {
+    // The run's marks, written before anything is made, and the folders Start
+    // made, for an uninstall without the log, are no part of the record.
+    if (strcmp(name, "instrun") == 0 || strcmp(name, "instmade") == 0 || strcmp(name, "madedir") == 0)
+      return FakeStore::SetValue(key, name, type, data, size);
     if (written.empty()) logAtFirstWrite = files->FileBytes(InstallLogPath);
     written.push_back(name);
     return FakeStore::SetValue(key, name, type, data, size);
@@ -119,19 +129,22 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   EXPECT_EQ(result, 1);
 
   Lines log = {
-      ":C:\\Games\\AsagiNoKioku\\",  // made by Start
+      "{",                           // the run begins
+      "^C:\\Games\\AsagiNoKioku\\",  // made by Start
       "C:\\Games\\AsagiNoKioku\\scenario.txt",
       ":C:\\Games\\AsagiNoKioku\\manual\\",
       "C:\\Games\\AsagiNoKioku\\manual\\readme.txt",
       std::string(":") + kUninstaller,
-      std::string(kUninstaller) + "installer.exe",
-      std::string(kUninstaller) + "install.txt",
+      std::string("!") + kUninstaller + "installer.exe.new",  // copied under a temporary name, then renamed
+      std::string("!") + kUninstaller + "installer.exe",
+      std::string("!") + kUninstaller + "install.txt.new",
+      std::string("!") + kUninstaller + "install.txt",
       ">浅葱の記憶",
       "?software\\Hoshiyomi\\AsagiNoKioku",
-      std::string(":") + kGameMenu,
-      std::string(":") + kMakerMenu,
-      std::string(kGameMenu) + "\\AsagiNoKioku.lnk",
-      std::string(kGameMenu) + "\\マニュアル.lnk",
+      ";" + kMenuFields,
+      "*" + kMenuFields + "|AsagiNoKioku.lnk",
+      "*" + kMenuFields + "|マニュアル.lnk",
+      "}",  // the run completed
   };
   EXPECT_EQ(LogLines(), log);
   EXPECT_TRUE(platform.files.HasFolder(kGameMenu));
@@ -144,7 +157,8 @@ TEST_F(InstallGameTest, AnInstallationLogsItsWorkInOrderAndWritesTheRecordLast) 
   for (const auto& m : links.made) EXPECT_EQ(m.workingFolder, kFolder);
 
   EXPECT_EQ(store.written, kWrittenInOrder);
-  EXPECT_EQ(store.logAtFirstWrite, platform.files.FileBytes(InstallLogPath)) << "the record comes after the log";
+  std::string whole = platform.files.FileBytes(InstallLogPath);
+  EXPECT_EQ(store.logAtFirstWrite + "}\r\n", whole) << "the record comes after the log, before its completion line";
   EXPECT_EQ(Record("instdrv"), "D:\\");
   EXPECT_EQ(Record("exepath"), kExe);
   EXPECT_EQ(Record("instopt"), "0");
@@ -209,13 +223,14 @@ TEST_F(InstallGameTest, OneShortcutForTheGameAndOneForEachNamedEntry) {
     if (c.makerMenuExists) platform.files.AddFolder(kMakerMenu);
     EXPECT_EQ(InstallGame(), 1) << c.what;
 
-    Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku", ":" + menu,
-                        std::string(":") + kMakerMenu, menu + "\\AsagiNoKioku.lnk"};
+    Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku", ";" + kMenuFields,
+                        "*" + kMenuFields + "|AsagiNoKioku.lnk"};
     std::vector<MadeShortcut> made = {{menu + "\\AsagiNoKioku.lnk", kExe, kFolder}};
     for (size_t i = 0; i < c.names.size(); ++i) {
-      completion.push_back(menu + "\\" + c.names[i] + ".lnk");
+      completion.push_back("*" + kMenuFields + "|" + c.names[i] + ".lnk");
       made.push_back({menu + "\\" + c.names[i] + ".lnk", std::string(kFolder) + "\\" + c.targets[i], kFolder});
     }
+    completion.push_back("}");
     EXPECT_EQ(Completion(), completion) << c.what;
     ASSERT_EQ(links.made.size(), made.size()) << c.what;
     for (size_t i = 0; i < made.size(); ++i) {
@@ -241,14 +256,16 @@ TEST_F(InstallGameTest, ShortcutsOfAnEarlierInstallationInTheSameRunAreNotMadeAg
   EXPECT_EQ(InstallGame(), 1);
   ASSERT_EQ(links.made.size(), 1u);
   EXPECT_EQ(links.made[0].path, std::string(kGameMenu) + "\\AsagiNoKioku.lnk");
-  EXPECT_EQ(Completion().back(), std::string(kGameMenu) + "\\AsagiNoKioku.lnk");
+  Lines completion = Completion();
+  ASSERT_GE(completion.size(), 2u);
+  EXPECT_EQ(completion[completion.size() - 2], "*" + kMenuFields + "|AsagiNoKioku.lnk");
 }
 
 TEST_F(InstallGameTest, WithoutAProgramsFolderTheInstallationHasNoStartMenuEntries) {
   ASSERT_EQ(DeleteRecordValue(kShellFolders, "Programs"), 1);
   SetShortcuts("shortcut \"a\", \"a.txt\"");
   EXPECT_EQ(InstallGame(), 1);
-  EXPECT_EQ(Completion(), (Lines{">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"}));
+  EXPECT_EQ(Completion(), (Lines{">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku", "}"}));
   EXPECT_TRUE(links.made.empty());
   EXPECT_FALSE(platform.files.HasFolder(kMakerMenu));
   EXPECT_EQ(store.written, kWrittenInOrder);
@@ -300,17 +317,17 @@ TEST_F(InstallGameTest, PathsTooLongForTheStartMenuAreLeftOutAndTheUserTold) {
       {"a menu folder over 258 bytes", over, "shortcut \"a\", \"a.txt\"", {},
        {Fmt(kMsgStartMenuFolderTooLong, over + "\\星詠み工房\\浅葱の記憶")}, 0},
       {"a menu folder of 258 bytes, its shortcut too long", fits, "",
-       {":" + fits + "\\星詠み工房\\浅葱の記憶", ":" + fits + "\\星詠み工房"},
+       {";" + fits + "|星詠み工房|浅葱の記憶"},
        {Fmt(kMsgShortcutTooLong, fits + "\\星詠み工房\\浅葱の記憶\\AsagiNoKioku.lnk")}, 0},
       {"an extra shortcut's name too long", kPrograms,
        "shortcut \"" + longName + "\", \"a.txt\" shortcut \"b\", \"b.txt\"",
-       {":" + shortMenu, std::string(":") + kMakerMenu, shortMenu + "\\AsagiNoKioku.lnk", shortMenu + "\\b.lnk"},
+       {";" + kMenuFields, "*" + kMenuFields + "|AsagiNoKioku.lnk", "*" + kMenuFields + "|b.lnk"},
        {Fmt(kMsgShortcutTooLong, shortMenu + "\\" + longName + ".lnk")}, 2},
       {"an extra shortcut's target too long", kPrograms, "shortcut \"a\", \"" + longTarget + "\"",
-       {":" + shortMenu, std::string(":") + kMakerMenu, shortMenu + "\\AsagiNoKioku.lnk"},
+       {";" + kMenuFields, "*" + kMenuFields + "|AsagiNoKioku.lnk"},
        {Fmt(kMsgShortcutTooLong, std::string(kFolder) + "\\" + longTarget)}, 1},
       {"a menu folder that cannot be made (a file stands in its way)", "C:\\NotAFolder", "shortcut \"a\", \"a.txt\"",
-       {":C:\\NotAFolder\\星詠み工房\\浅葱の記憶", ":C:\\NotAFolder\\星詠み工房"},
+       {";C:\\NotAFolder|星詠み工房|浅葱の記憶"},
        {Fmt(kMsgStartMenuFolderCannotCreate, "C:\\NotAFolder\\星詠み工房\\浅葱の記憶")}, 0},
   };
   for (const auto& c : cases) {
@@ -325,6 +342,7 @@ TEST_F(InstallGameTest, PathsTooLongForTheStartMenuAreLeftOutAndTheUserTold) {
     EXPECT_EQ(InstallGame(), 1) << c.what;
     Lines completion = {">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku"};
     completion.insert(completion.end(), c.lines.begin(), c.lines.end());
+    completion.push_back("}");
     EXPECT_EQ(Completion(), completion) << c.what;
     Lines boxes;
     for (const auto& b : platform.ui.shown)
@@ -368,7 +386,7 @@ TEST_F(InstallGameTest, TheUninstallerTakesTheFirstDiscsPictureThoughTheListEnds
   EXPECT_TRUE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\ending.txt"));
   EXPECT_EQ(platform.files.FileBytes(std::string(kUninstaller) + "installer.bmp"), "BM title");
   // Copied before the file list, logged after the folders Start made.
-  EXPECT_EQ(LogLines()[2], std::string(kUninstaller) + "installer.bmp");
+  EXPECT_EQ(LogLines()[4], "!" + std::string(kUninstaller) + "installer.bmp");
 }
 
 TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft) {
@@ -386,7 +404,8 @@ TEST_F(InstallGameTest, AnUninstallRemovesTheInstallationAndWhatAnEarlierOneLeft
   SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
   ASSERT_EQ(InstallGame(), 1);
   EXPECT_EQ(LogLines()[0], ":C:\\Games\\AsagiNoKioku\\old\\");
-  EXPECT_EQ(LogLines()[2], "C:\\Games\\AsagiNoKioku\\scenario.txt");  // the half line is gone
+  EXPECT_EQ(LogLines()[2], "{");  // the half line is gone
+  EXPECT_EQ(LogLines()[3], "C:\\Games\\AsagiNoKioku\\scenario.txt");
 
   snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
   EXPECT_EQ(UninstallGame(), 1);
@@ -422,7 +441,7 @@ TEST_F(InstallGameTest, TheUninstallerIsMadeAgainOnlyWhereTheLogTakesALine) {
     KeepUninstaller();
     EXPECT_EQ(platform.files.HasFile(program), c.remade);
     if (c.remade)
-      EXPECT_NE(platform.files.FileBytes(log).find(installed + program + "\r\n"), std::string::npos);
+      EXPECT_NE(platform.files.FileBytes(log).find("!" + program + "\r\n"), std::string::npos);
     else
       EXPECT_EQ(platform.files.FileBytes(log), installed + c.tail);
   }
@@ -632,6 +651,171 @@ TEST_F(RollbackTest, NothingBelowALinkIsDeleted) {
   EXPECT_FALSE(platform.files.HasFile("C:\\Games\\AsagiNoKioku\\scenario.txt"));
   EXPECT_FALSE(platform.files.HasFile(InstallLogPath));
   EXPECT_TRUE(platform.files.HasFolder(kFolder)) << "it was there before";
+}
+
+}  // namespace
+
+namespace {
+
+// The player's own file where the game's goes, in a folder of theirs that
+// no log names.
+struct PlayersFileTest : RollbackTest {
+  const std::string players = "C:\\Games\\AsagiNoKioku\\scenario.txt";
+  void SetUp() override {
+    RollbackTest::SetUp();
+    platform.files.AddFolder(kFolder);
+    platform.files.AddFile(players, std::string("player's \0own", 13));
+  }
+  bool KeptCopyStands() const {
+    for (const auto& f : platform.files.files)
+      if (f.first.find("~dxk") != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(PlayersFileTest, ARollbackPutsThePlayersFileBackByteForByte) {
+  SetShortcuts("change \"ディスク２\", \"disc2\\id.txt\" \"game\" -> \"\"");
+  platform.ui.answers = {kIdYes, kIdCancel, kIdYes};
+  EXPECT_EQ(Ended(), kMsgCopyFailed);
+  EXPECT_EQ(platform.files.FileBytes(players), std::string("player's \0own", 13));
+  EXPECT_FALSE(KeptCopyStands());
+  EXPECT_FALSE(platform.files.HasFile(InstallLogPath));
+  char mark[kPathSize];
+  EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
+}
+
+TEST_F(PlayersFileTest, OnCompletionTheGamesFileStaysAndTheKeptCopyGoes) {
+  ASSERT_EQ(InstallGame(), 1) << platform.LastMessage();
+  EXPECT_EQ(platform.files.FileBytes(players), "scenario");
+  EXPECT_FALSE(KeptCopyStands());
+  EXPECT_EQ(LogLines()[1], "&" + players + "|~DXK0000.TMP");
+  char mark[kPathSize];
+  EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
+  snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_FALSE(PathExists(players.c_str()));
+}
+
+// The process killed at every change of the disk in turn: the next start
+// finds the run's mark, and taking the run back (itself killed at every
+// change in turn, then started again) leaves the disk as before the run.
+TEST_F(PlayersFileTest, ARunKilledAnywhereIsTakenBackAtTheNextStartEvenIfThatIsKilledToo) {
+  int completed = 0;
+  for (int changes = 0; !completed; ++changes) {
+    ASSERT_LT(changes, 80);
+    for (int again = 0;; ++again) {
+      SCOPED_TRACE("install killed after " + std::to_string(changes) + " changes, take-back after " +
+                   std::to_string(again));
+      FreeFolderNameTable();
+      platform.files = FakeFileSystem();
+      store.FakeStore::operator=(FakeStore());
+      links.made.clear();
+      window.shown.clear();
+      platform.ui.shown.clear();
+      SetUp();
+      SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
+      const auto filesBefore = platform.files.files;
+      const auto foldersBefore = platform.files.folders;
+      platform.files.changesUntilKill = changes;
+      bool killed = false;
+      try {
+        InstallGame();
+      } catch (const FakeKill&) {
+        killed = true;
+      }
+      // What the process held goes with it.
+      SetFatalCleanup(0);
+      FreeLogLineTable();
+      platform.files.CloseAllStreams();
+      platform.files.changesUntilKill = -1;
+      char mark[kPathSize];
+      bool takeBackKilled = false;
+      if (killed && ReadRecordValue(mark, kRecordKey, "instrun", kPathSize)) {
+        platform.ui.answers = {kIdYes};
+        platform.files.changesUntilKill = again;
+        try {
+          TakeBackInterruptedRun(0);
+        } catch (const FakeKill&) {
+          takeBackKilled = true;
+          FreeLogLineTable();
+        }
+        platform.files.changesUntilKill = -1;
+        platform.ui.answers = {kIdYes};
+        if (takeBackKilled) TakeBackInterruptedRun(0);
+        EXPECT_FALSE(ReadRecordValue(mark, kRecordKey, "instrun", kPathSize));
+      }
+      if (ReadRecordValue(mark, kRecordKey, "gamedir", kPathSize)) {
+        // Completed (killed, if at all, once its record was written): the
+        // uninstall takes all of it away; the player's file is the game's
+        // now, and comes back only where its kept copy still stood.
+        snprintf(BrandKeyPath, kPathSize, "software\\Hoshiyomi");
+        EXPECT_EQ(UninstallGame(), 1);
+        auto expected = filesBefore;
+        if (!platform.files.HasFile(players)) expected.erase(FakeFileSystem::Key(players));
+        EXPECT_EQ(platform.files.files, expected);
+        if (platform.files.HasFile(players)) {
+          EXPECT_EQ(platform.files.FileBytes(players), std::string("player's \0own", 13));
+        }
+        completed = !killed;
+        if (!takeBackKilled) break;
+        continue;
+      }
+      EXPECT_EQ(platform.files.files, filesBefore);
+      EXPECT_EQ(platform.files.folders, foldersBefore);
+      if (!takeBackKilled) break;
+      ASSERT_LT(again, 80);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The game folder deleted by hand: only what the installation made outside
+// it, and what the disc's statements name, goes.
+TEST_F(RollbackTest, WithTheLogGoneTheStartMenuAndTheFoldersStartMadeGo) {
+  dialog.script = [](FakeOptionsDialogView& view) {
+    view.items[IDC_DESTINATION] = "C:\\New\\Games\\";
+    StartInstallation(view);
+  };
+  SetShortcuts("shortcut \"マニュアル\", \"manual\\readme.txt\"\r\n");
+  ASSERT_EQ(InstallGame(), 1) << platform.LastMessage();
+  const std::string folder = "C:\\New\\Games\\AsagiNoKioku\\";
+  ASSERT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\マニュアル.lnk"));
+  // What the player put beside the game's shortcuts stays, with its folder.
+  platform.files.AddFile(std::string(kGameMenu) + "\\mine.lnk", "the player's");
+  for (auto it = platform.files.files.begin(); it != platform.files.files.end();)
+    it = it->first.rfind("c:\\new\\games\\asaginokioku", 0) == 0 ? platform.files.files.erase(it) : std::next(it);
+  for (auto it = platform.files.folders.begin(); it != platform.files.folders.end();)
+    it = it->rfind("c:\\new\\games\\asaginokioku", 0) == 0 ? platform.files.folders.erase(it) : std::next(it);
+
+  EXPECT_EQ(RemoveWithoutLog(folder.c_str(), 1), 1);
+  EXPECT_FALSE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
+  EXPECT_FALSE(platform.files.HasFile(std::string(kGameMenu) + "\\マニュアル.lnk"));
+  EXPECT_EQ(platform.files.FileBytes(std::string(kGameMenu) + "\\mine.lnk"), "the player's");
+  EXPECT_FALSE(platform.files.HasFolder("C:\\New"));
+  EXPECT_EQ(Record("gamedir"), "<none>");
+  EXPECT_EQ(Record("madedir"), "<none>");
+
+  // Once the player's shortcut is gone too, a second time takes the folders.
+  platform.files.Remove(std::string(kGameMenu) + "\\mine.lnk");
+  WriteRecordValue(folder.c_str(), kRecordKey, "gamedir");
+  EXPECT_EQ(RemoveWithoutLog(folder.c_str(), 1), 1);
+  EXPECT_FALSE(platform.files.HasFolder(kMakerMenu));
+  EXPECT_TRUE(platform.files.HasFolder(kPrograms));
+}
+
+TEST_F(RollbackTest, ALogThatStandsOrADriveThatIsGoneIsNoCaseForRemovalWithoutTheLog) {
+  ASSERT_EQ(InstallGame(), 1);
+  EXPECT_EQ(RemoveWithoutLog(kFolder, 1), 0);
+  EXPECT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
+  EXPECT_EQ(RemoveWithoutLog("Q:\\Games\\AsagiNoKioku\\", 1), 0);
+  // Windows 98: a rewrite ended between its renames.
+  ASSERT_TRUE(platform.files.RenameFile(InstallLogPath, "C:\\Games\\AsagiNoKioku\\instlog.old"));
+  EXPECT_EQ(RemoveWithoutLog(kFolder, 1), 0);
+  EXPECT_TRUE(platform.files.HasFile(std::string(kGameMenu) + "\\AsagiNoKioku.lnk"));
+  EXPECT_EQ(Record("gamedir"), kFolder);
 }
 
 }  // namespace

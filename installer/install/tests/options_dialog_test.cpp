@@ -391,8 +391,8 @@ TEST_F(OptionsDialogTest, StartAsksOnceAndInstallsOrGoesBackToTheDialog) {
       EXPECT_STREQ(InstallLogPath, "C:\\Games\\AsagiNoKioku\\instlog.txt") << c.what;
       EXPECT_STREQ(GameExePath, "C:\\Games\\AsagiNoKioku\\asagi.exe") << c.what;
       EXPECT_TRUE(platform.files.HasFolder(candidate)) << c.what;
-      // A folder Start made is the log's first line, for the uninstall to remove.
-      Lines log = c.exists ? Lines{} : Lines{":C:\\Games\\AsagiNoKioku\\"};
+      // The run's begin, then a folder Start made, for the uninstall to remove.
+      Lines log = c.exists ? Lines{"{"} : Lines{"{", "^C:\\Games\\AsagiNoKioku\\"};
       log.push_back("C:\\Games\\AsagiNoKioku\\scenario.txt");
       EXPECT_EQ(LogLines(), log) << c.what;
     } else {
@@ -430,7 +430,7 @@ TEST_F(OptionsDialogTest, CommandsThatArriveWhileStartRunsDoNothing) {
   EXPECT_EQ(inputWhenAsked, std::vector<int>{0});  // one question, asked without input
   EXPECT_EQ(inputDuringCopy, 0);
   EXPECT_EQ(window.shown.size(), 1u);  // the one file, copied once
-  EXPECT_EQ(LogLines(), (Lines{":C:\\Games\\AsagiNoKioku\\", "C:\\Games\\AsagiNoKioku\\scenario.txt"}));
+  EXPECT_EQ(LogLines(), (Lines{"{", "^C:\\Games\\AsagiNoKioku\\", "C:\\Games\\AsagiNoKioku\\scenario.txt"}));
   EXPECT_STREQ(InstallFolder, "C:\\Games\\AsagiNoKioku\\");
   EXPECT_EQ(view.picks.size(), 1u) << "Browse never ran";
   EXPECT_EQ(OptionsDialogBusy(), 0);
@@ -454,7 +454,7 @@ TEST_F(OptionsDialogTest, StartInstallsTheChosenOptionIntoThePickedFolder) {
   EXPECT_STREQ(InstallFolder, "E:\\AsagiNoKioku\\");
   EXPECT_STREQ(ChosenOption, "1");
   EXPECT_EQ(LogLines(),
-            (Lines{":E:\\AsagiNoKioku\\", ":E:\\AsagiNoKioku\\data\\", "E:\\AsagiNoKioku\\data\\scenario.txt"}));
+            (Lines{"{", "^E:\\AsagiNoKioku\\", ":E:\\AsagiNoKioku\\data\\", "E:\\AsagiNoKioku\\data\\scenario.txt"}));
   EXPECT_EQ(platform.files.FileBytes("E:\\AsagiNoKioku\\data\\scenario.txt"), "scenario");
   EXPECT_EQ(platform.ui.shown.size(), 1u) << "one question only";
 }
@@ -498,7 +498,7 @@ TEST_F(OptionsDialogTest, TheFoldersStartMakesAreLoggedDeepestFirst) {
   platform.ui.answers = {kIdYes};
   StartInstallation(view);
   EXPECT_EQ(view.ended, 1);
-  EXPECT_EQ(LogLines(), (Lines{":C:\\New\\表示\\AsagiNoKioku\\", ":C:\\New\\表示\\", ":C:\\New\\",
+  EXPECT_EQ(LogLines(), (Lines{"{", "^C:\\New\\表示\\AsagiNoKioku\\", "^C:\\New\\表示\\", "^C:\\New\\",
                                "C:\\New\\表示\\AsagiNoKioku\\scenario.txt"}));
 }
 

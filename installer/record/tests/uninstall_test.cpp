@@ -12,6 +12,7 @@
 #include "install_settings.h"
 #include "installer_state.h"
 #include "messages.h"
+#include "programs_entry.h"
 #include "uninstall.h"
 
 namespace {
@@ -145,6 +146,7 @@ TEST_F(UninstallTest, FilesThenFoldersInLogOrderThenTheLogThenTheRecord) {
       "value instdrv",
       "value exepath",
       "value gamedir",
+      "value madedir",  // this installer's own value, missing from an earlier one's record
       "key software\\Dexo\\Title",
       "key software\\Dexo",
   };
@@ -191,9 +193,10 @@ TEST_F(UninstallTest, ALogOfOnlyTheCaptionAndRecordLinesRemovesTheLogAndTheRecor
   files.AddFile(kLog, ">Game\r\n?software\\Dexo\\Title\r\n");
   WriteRecord(kGame);
   ASSERT_EQ(UninstallGame(), 1);
-  const std::vector<std::string> expected = {"file C:\\Games\\Dexo\\instlog.txt", "folder C:\\Games\\Dexo\\", "value instopt", "value instdrv",
-                                             "value exepath", "value gamedir", "key software\\Dexo\\Title",
-                                             "key software\\Dexo"};
+  const std::vector<std::string> expected = {
+      "file C:\\Games\\Dexo\\instlog.txt", "folder C:\\Games\\Dexo\\", "value instopt",           "value instdrv",
+      "value exepath",                  "value gamedir",          "value madedir",
+      "key software\\Dexo\\Title",        "key software\\Dexo"};
   EXPECT_EQ(g_deletions, expected);
   EXPECT_TRUE(RecordGone());
 }
@@ -296,10 +299,12 @@ TEST_F(UninstallTest, AFileThatCannotBeDeletedFailsTheUninstallAndStaysInTheLog)
       {"a file in a logged folder",
        {"C:\\Games\\Dexo\\data\\a.dat"},
        ":C:\\Games\\Dexo\\data\\\r\nC:\\Games\\Dexo\\data\\a.dat\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n"},
+      // The earlier installer's pair of menu lines and its shortcut line are
+      // kept in the forms that need no neighbour.
       {"the game's program and a shortcut",
        {"C:\\Games\\Dexo\\game.exe", "C:\\Menu\\Programs\\Maker\\Game\\Title.lnk"},
-       "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n:C:\\Menu\\Programs\\Maker\\Game\r\n"
-       ":C:\\Menu\\Programs\\Maker\r\nC:\\Menu\\Programs\\Maker\\Game\\Title.lnk\r\n"},
+       "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n;C:\\Menu\\Programs|Maker|Game\r\n"
+       "*C:\\Menu\\Programs|Maker|Game|Title.lnk\r\n"},
       {"a file in a folder of Shift-JIS names",
        {"C:\\Games\\Dexo\\data\\ソフト\\表示.txt"},
        ":C:\\Games\\Dexo\\data\\\r\n:C:\\Games\\Dexo\\data\\ソフト\\\r\nC:\\Games\\Dexo\\data\\ソフト\\表示.txt\r\n"
@@ -650,8 +655,9 @@ TEST_F(UninstallTest, LinesNamingTheLogOrItsFolderNeverCostTheLogItsLines) {
   AppendInstallLog(kLog, ":C:\\Games\\Dexo\\");
   files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
   EXPECT_EQ(UninstallGame(), 0);
+  // The installation folder's own line is kept as what it is: a folder made for the installation.
   EXPECT_EQ(files.FileBytes(kLog), "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n"
-                                   ":C:\\Games\\Dexo\\\r\n");
+                                   "^C:\\Games\\Dexo\\\r\n");
   files.undeletable.clear();
   EXPECT_EQ(UninstallGame(), 1);
   EXPECT_FALSE(files.HasFolder(kGame));
@@ -725,6 +731,155 @@ TEST_F(UninstallTest, AnUninstallKilledWhileItRewritesItsLogIsFinishedByTheNext)
       }
       if (!killed) break;
     }
+  }
+}
+
+// The regression of an earlier installer's log: a game file held, and the
+// maker's Start-menu folder holding another game of the maker. The first
+// uninstall fails; what it keeps of the log must be one the next accepts.
+TEST_F(UninstallTest, APartialUninstallBesideAnotherGameOfTheMakerIsFinishedByTheNext) {
+  Install();
+  files.AddFolder("C:\\Menu\\Programs\\Maker\\Other");
+  files.AddFile("C:\\Menu\\Programs\\Maker\\Other\\Other.lnk", "link");
+  files.undeletable.insert(FakeFileSystem::Key("C:\\Games\\Dexo\\game.exe"));
+  EXPECT_EQ(UninstallGame(), 0);
+  EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker\\Game"));
+  EXPECT_EQ(files.FileBytes(kLog), "C:\\Games\\Dexo\\game.exe\r\n>ゲーム\r\n?software\\Dexo\\Title\r\n");
+  files.undeletable.clear();
+  platform.ui.shown.clear();
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_TRUE(platform.ui.shown.empty());
+  EXPECT_FALSE(files.HasFolder(kGame));
+  EXPECT_TRUE(files.HasFile("C:\\Menu\\Programs\\Maker\\Other\\Other.lnk"));
+  EXPECT_TRUE(RecordGone());
+}
+
+// A log as this installer writes it: each line says what it is.
+struct TypedLogTest : UninstallTest {
+  void InstallTyped() {
+    for (const char* f : {"C:\\Games\\Dexo\\data", "C:\\Games\\Dexo\\uninst", "C:\\Menu\\Programs\\Maker",
+                          "C:\\Menu\\Programs\\Maker\\Game"})
+      files.AddFolder(f);
+    const char* lines[] = {"{",
+                           "^C:\\Games\\Dexo\\",
+                           "&C:\\Games\\Dexo\\save.dat|~DXK0000.TMP",
+                           "C:\\Games\\Dexo\\save.dat",
+                           "C:\\Games\\Dexo\\game.exe",
+                           ":C:\\Games\\Dexo\\data\\",
+                           "C:\\Games\\Dexo\\data\\a.dat",
+                           ":C:\\Games\\Dexo\\uninst\\",
+                           "!C:\\Games\\Dexo\\uninst\\installer.exe",
+                           "!C:\\Games\\Dexo\\uninst\\install.txt",
+                           ">ゲーム",
+                           "?software\\Dexo\\Title",
+                           ";C:\\Menu\\Programs|Maker|Game",
+                           "*C:\\Menu\\Programs|Maker|Game|Title.lnk",
+                           "}"};
+    CreateInstallLog(kLog);
+    for (const char* line : lines) {
+      AppendInstallLog(kLog, line);
+      if (line[0] == 'C') files.AddFile(line, "bytes");
+      if (line[0] == '!') files.AddFile(line + 1, "MZ");
+    }
+    files.AddFile("C:\\Menu\\Programs\\Maker\\Game\\Title.lnk", "link");
+    files.AddFile("C:\\Games\\Dexo\\~DXK0000.TMP", "the player's save");
+    WriteRecord(kGame);
+    ProgramsEntry entry = {"ゲーム", "\"C:\\Games\\Dexo\\uninst\\installer.exe\" /uninstall", "", "Maker", "1.0", kGame,
+                           "20270101", 1};
+    ASSERT_TRUE(WriteProgramsEntry(entry));
+  }
+  bool EntryStands() {
+    char key[kEntryKeyNameSize];
+    ProgramsEntryKeyName(InstallSettings.bland, InstallSettings.title, key);
+    return store.HasKey(std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + key);
+  }
+};
+
+TEST_F(TypedLogTest, EverythingGoesThePlayersFileComesBackAndTheUninstallerGoesLast) {
+  strcpy(InstallSettings.bland, "Dexo");
+  strcpy(InstallSettings.title, "Title");
+  InstallTyped();
+  // A line of another game's Start menu, as a planted log would hold: nothing is acted on.
+  const std::string log = files.FileBytes(kLog);
+  files.AddFile(kLog, log + "*C:\\Menu\\Programs|Maker|Other|Other.lnk\r\n");
+  ExpectLogRefused();
+  files.AddFile(kLog, log);
+  g_deletions.clear();
+  EXPECT_EQ(UninstallGame(), 1);
+  EXPECT_EQ(files.FileBytes("C:\\Games\\Dexo\\save.dat"), "the player's save");
+  EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
+  EXPECT_TRUE(files.HasFolder(kMenu));
+  EXPECT_TRUE(RecordGone());
+  EXPECT_FALSE(EntryStands());
+  // The entry before the uninstaller's files, the log after them, the record last.
+  auto at = [&](const std::string& what) {
+    return std::find(g_deletions.begin(), g_deletions.end(), what) - g_deletions.begin();
+  };
+  char entry[kEntryKeyNameSize];
+  ProgramsEntryKeyName("Dexo", "Title", entry);
+  const long entryGone = at(std::string("key Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + entry);
+  EXPECT_LT(entryGone, at("file C:\\Games\\Dexo\\uninst\\installer.exe"));
+  EXPECT_LT(at("file C:\\Games\\Dexo\\uninst\\install.txt"), at("file C:\\Games\\Dexo\\instlog.txt"));
+  EXPECT_LT(at("file C:\\Games\\Dexo\\instlog.txt"), at("value gamedir"));
+  EXPECT_LT(at("value gamedir"), (long)g_deletions.size());
+}
+
+// Killed at every change in turn: the entry stands only while the
+// uninstaller it starts does, and the next uninstall finishes.
+TEST_F(TypedLogTest, KilledAtAnyChangeTheEntryStillWorksAndTheNextUninstallFinishes) {
+  strcpy(InstallSettings.bland, "Dexo");
+  strcpy(InstallSettings.title, "Title");
+  for (int changes = 0;; ++changes) {
+    SCOPED_TRACE("killed after changes: " + std::to_string(changes));
+    ASSERT_LT(changes, 60);
+    files.files.clear();
+    InstallTyped();
+    files.changesUntilKill = changes;
+    bool killed = false;
+    try {
+      UninstallGame();
+    } catch (const FakeKill&) {
+      killed = true;
+      FreeLogLineTable();
+    }
+    files.changesUntilKill = -1;
+    files.CloseAllStreams();
+    if (EntryStands()) {
+      EXPECT_TRUE(files.HasFile("C:\\Games\\Dexo\\uninst\\installer.exe"));
+    }
+    // Started again from the log beside the game, as the entry does. With
+    // the log gone and the record standing, the disc's Uninstall takes the
+    // road without a log (its own tests are the install layer's): here,
+    // all it has left to do is the record.
+    if (files.HasFile(kLog))
+      EXPECT_EQ(UninstallGameAt(kGame, 1), 1);
+    else if (!RecordGone())
+      DeleteInstallRecord();
+    std::vector<std::string> left;
+    for (const auto& f : files.files)
+      if (f.first.rfind("c:\\games\\dexo\\", 0) == 0 || f.first.rfind("c:\\menu\\", 0) == 0) left.push_back(f.first);
+    EXPECT_EQ(left, std::vector<std::string>{"c:\\games\\dexo\\save.dat"});
+    EXPECT_EQ(files.FileBytes("C:\\Games\\Dexo\\save.dat"), "the player's save");
+    EXPECT_FALSE(files.HasFolder("C:\\Menu\\Programs\\Maker"));
+    EXPECT_TRUE(RecordGone());
+    EXPECT_FALSE(EntryStands());
+    if (!killed) break;
+  }
+}
+
+TEST_F(UninstallTest, ALogSavedAgainAsUtf8IsReadAsTheTextItHolds) {
+  const std::string utf8 = "C:\\Games\\Dexo\\\xE8\xA1\xA8\xE7\xA4\xBA.txt\r\n>\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\r\n";
+  for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(bom.empty() ? "no byte-order mark" : "a byte-order mark");
+    files.AddFolder(kGame);
+    files.AddFile("C:\\Games\\Dexo\\表示.txt", "bytes");
+    files.AddFile(kLog, bom + utf8);
+    WriteRecord(kGame);
+    platform.ui.shown.clear();
+    EXPECT_EQ(UninstallGame(), 1);
+    EXPECT_TRUE(platform.ui.shown.empty());
+    EXPECT_FALSE(files.HasFile("C:\\Games\\Dexo\\表示.txt"));
+    EXPECT_FALSE(files.HasFolder(kGame));
   }
 }
 

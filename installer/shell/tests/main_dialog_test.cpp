@@ -416,12 +416,19 @@ TEST_F(MainDialogTest, TheListsUninstallerRemovesOnlyItsOwnInstallation) {
   const struct {
     const char* what;
     const char* recorded;  // gamedir; 0: none
+    const char* menuLine;  // the log's Start-menu line
     bool uninstalls;
   } cases[] = {
-      {"its own installation", "C:\\G\\", true},
-      {"the same folder in other letters", "c:\\g\\", true},
-      {"another folder (another user's record)", "C:\\Other\\", false},
-      {"no record for this user", 0, false},
+      {"its own installation", "C:\\G\\", "", true},
+      {"the same folder in other letters", "c:\\g\\", "", true},
+      // The uninstaller works from its own log: the record of a later
+      // installation elsewhere, or none, does not keep it from removing this one.
+      {"the record names another installation", "C:\\Other\\", "", true},
+      {"no record (deleted by a cleaner, or never written)", 0, "", true},
+      {"no record, this user's Start menu", 0, ";C:\\Users\\u\\Start Menu\\Programs|M|Cap\r\n", true},
+      {"no record, another user's Start menu", 0, ";C:\\Users\\other\\Start Menu\\Programs|M|Cap\r\n", false},
+      {"another folder, another user's Start menu", "C:\\Other\\",
+       ";C:\\Users\\other\\Start Menu\\Programs|M|Cap\r\n", false},
   };
   for (const auto& c : cases) {
     FakePlatform p;
@@ -430,7 +437,10 @@ TEST_F(MainDialogTest, TheListsUninstallerRemovesOnlyItsOwnInstallation) {
     p.files.AddFolder("C:\\G");
     p.files.AddFolder("C:\\G\\uninst");
     p.files.AddFile("C:\\G\\uninst\\installer.exe", "MZ");
-    p.files.AddFile("C:\\G\\instlog.txt", ":C:\\G\\uninst\\\r\nC:\\G\\uninst\\installer.exe\r\n");
+    p.files.AddFile("C:\\G\\instlog.txt",
+                    std::string(":C:\\G\\uninst\\\r\n!C:\\G\\uninst\\installer.exe\r\n") + c.menuLine);
+    ASSERT_TRUE(WriteRecordValue("C:\\Users\\u\\Start Menu\\Programs",
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs"));
     if (c.recorded) {
       ASSERT_TRUE(WriteRecordValue(c.recorded, "software\\Brand\\Game", "gamedir"));
       ASSERT_TRUE(WriteRecordValue("C:\\G\\game.exe", "software\\Brand\\Game", "exepath"));
@@ -445,6 +455,10 @@ TEST_F(MainDialogTest, TheListsUninstallerRemovesOnlyItsOwnInstallation) {
       EXPECT_EQ(p.ui.shown.back().text, "アンインストールしました。") << c.what;
       EXPECT_EQ(p.system.currentFolder, "C:\\Users\\u\\Temp\\") << c.what << ": out of the folder it removes";
       EXPECT_FALSE(p.files.HasFolder("C:\\G\\uninst")) << c.what;
+      char value[kPathSize];
+      bool another = c.recorded && std::string(c.recorded) == "C:\\Other\\";
+      EXPECT_EQ(ReadRecordValue(value, "software\\Brand\\Game", "gamedir", kPathSize) == 1, another)
+          << c.what << ": only another installation's record stays";
     } else {
       ASSERT_EQ(p.ui.shown.size(), 1u) << c.what;
       EXPECT_EQ(p.ui.shown[0].text,

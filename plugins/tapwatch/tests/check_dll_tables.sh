@@ -15,7 +15,7 @@ fi
 
 # Lines of the import table: "<hint> <name>" between "vma:" and the next blank line.
 imports=$(printf '%s\n' "$dump" | awk '/vma:[[:space:]]+Hint\/Ord/ {on=1; next} on && NF==0 {on=0} on && NF>=2 {print $NF}' | sort | tr '\n' ' ')
-want="CallWindowProcA FlushInstructionCache GetAsyncKeyState GetCurrentProcess GetForegroundWindow GetVersion GetWindowLongA ReadProcessMemory SendMessageA SetWindowLongA VirtualAlloc VirtualFree VirtualProtect VirtualQuery "
+want="CallWindowProcA FlushInstructionCache GetAsyncKeyState GetCurrentProcess GetForegroundWindow GetModuleHandleA GetProcAddress GetVersion GetWindowLongA ReadProcessMemory SendMessageA SetWindowLongA VirtualAlloc VirtualFree VirtualProtect VirtualQuery "
 if [ "$imports" != "$want" ]; then
   echo "imported functions: $imports"; echo "wanted:             $want"; fail=1
 fi

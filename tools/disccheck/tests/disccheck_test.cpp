@@ -168,20 +168,22 @@ TEST(DiscCheck, PlanOfTheSampleDiscIsWhatItsInstallationWrites) {
   ASSERT_EQ(report.options.size(), 2u);
   const Plan& plan = report.options[0].plan;
   const std::string game = "C:\\Program Files\\Hoshiyomi\\AsagiNoKioku\\";
-  const std::string menu = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\星詠みソフト";
+  const std::string programs = "C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
   // The folders Start made come first, deepest first, then the first disc's
   // picture for the uninstaller (the option ends on disc 2), the game, and
   // the rest of the uninstaller.
+  const std::string fields = programs + "|星詠みソフト|浅葱の記憶";
   EXPECT_EQ(plan.log, (std::vector<std::string>{
-                     ":" + game, ":C:\\Program Files\\Hoshiyomi\\", ":" + game + "uninst\\",
-                     game + "uninst\\installer.bmp", game + "asagi.exe", game + "scenario.txt", game + "scene.txt",
-                     game + "voice.dat", ":" + game + "movie\\", game + "movie\\opening.dat",
-                     game + "uninst\\installer.exe", game + "uninst\\install.txt", ">浅葱の記憶",
-                     "?software\\Hoshiyomi\\AsagiNoKioku",
-                     ":" + menu + "\\浅葱の記憶", ":" + menu, menu + "\\浅葱の記憶\\AsagiNoKioku.lnk",
-                     menu + "\\浅葱の記憶\\シナリオを読む.lnk"}));
+                     "{", "^" + game, "^C:\\Program Files\\Hoshiyomi\\", ":" + game + "uninst\\",
+                     "!" + game + "uninst\\installer.bmp.new", "!" + game + "uninst\\installer.bmp",
+                     game + "asagi.exe", game + "scenario.txt", game + "scene.txt", game + "voice.dat",
+                     ":" + game + "movie\\", game + "movie\\opening.dat", "!" + game + "uninst\\installer.exe.new",
+                     "!" + game + "uninst\\installer.exe", "!" + game + "uninst\\install.txt.new",
+                     "!" + game + "uninst\\install.txt", ">浅葱の記憶", "?software\\Hoshiyomi\\AsagiNoKioku",
+                     ";" + fields, "*" + fields + "|AsagiNoKioku.lnk", "*" + fields + "|シナリオを読む.lnk", "}"}));
   ASSERT_EQ(plan.prompts.size(), 1u);
   EXPECT_EQ(plan.prompts[0], "ドライブDに「浅葱の記憶 ディスク2」を入れてＯＫを押してください。");
+  // The run's mark, deleted again at the end, is none of it.
   std::vector<std::pair<std::string, std::string>> record = {
       {"instdrv", "D:\\"}, {"exepath", game + "asagi.exe"}, {"instopt", "0"}, {"gamedir", game}};
   EXPECT_EQ(plan.record, record);

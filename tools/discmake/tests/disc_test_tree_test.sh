@@ -46,8 +46,9 @@ for f in plan['files']:
 for s in plan['shortcuts']:
     open(unix(s['path']), 'w').write('link')
 for line in plan['log']:
-    if '\\uninst\\' in line.lower() and not line.startswith(':'):
-        shutil.copyfile(os.path.join(discs, 'disc1', line.rsplit('\\', 1)[1]), unix(line))
+    # The uninstaller's files ("!"), each copied through its ".new".
+    if line.startswith('!') and not line.lower().endswith('.new'):
+        shutil.copyfile(os.path.join(discs, 'disc1', line.rsplit('\\', 1)[1]), unix(line[1:]))
 gamedir = [r['value'] for r in plan['record'] if r['name'] == 'gamedir'][0]
 open(os.path.join(unix(gamedir), 'instlog.txt'), 'w').write('log')
 PY

@@ -54,14 +54,20 @@ class WhirlpreviewRun : public testing::Test {
     std::string made = MakeTempFolder("whirlpreview-test");
     ASSERT_FALSE(made.empty());
     dir_ = made;
-    // whirlpreview's temporary folder, which it must leave as it found it.
+    // whirlpreview's temporary folder, which it must leave as it found it;
+    // the run's own comes back after the test.
     fs::create_directory(dir_ / "tmp");
+    const char* temp = getenv("TMPDIR");
+    runTemp_.reset(temp ? new std::string(temp) : nullptr);
     setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
   }
   void TearDown() override {
     if (mounted_) umount(mounted_->c_str());
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "whirlpreview left files in the temporary folder";
-    unsetenv("TMPDIR");
+    if (runTemp_)
+      setenv("TMPDIR", runTemp_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
     fs::remove_all(dir_);
   }
 
@@ -165,6 +171,7 @@ class WhirlpreviewRun : public testing::Test {
 
   fs::path dir_;
   std::unique_ptr<std::string> mounted_;
+  std::unique_ptr<std::string> runTemp_;  // the TMPDIR the test run gave, if any
 };
 
 Picture PictureOf(const WhirlWindow& w, Magick::Image image) { return FitPicture(image, w); }

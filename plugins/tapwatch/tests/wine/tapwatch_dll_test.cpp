@@ -51,6 +51,16 @@ LRESULT CALLBACK OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The procedure of a Unicode window, registered with RegisterClassW.
+LRESULT CALLBACK OwnWideWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR || message == WM_KEYDOWN) seen.push_back({message, wParam, lParam});
+  if (message == WM_DESTROY) {
+    ++destroys;
+    procAtDestroy = GetWindowLongW(window, GWL_WNDPROC);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 std::string OwnFolder() {
   char path[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -71,6 +81,21 @@ HWND MakeWindow(const char* title, int x) {
   }
   HWND window = CreateWindowExA(0, "TapwatchTestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, 0, 200, 150,
                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  EXPECT_NE(window, nullptr);
+  return window;
+}
+
+HWND MakeWideWindow() {
+  static ATOM windowClass = 0;
+  if (windowClass == 0) {
+    WNDCLASSW c = {};
+    c.lpfnWndProc = OwnWideWindowProc;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.lpszClassName = L"TapwatchTestWideWindow";
+    windowClass = RegisterClassW(&c);
+  }
+  HWND window = CreateWindowExW(0, L"TapwatchTestWideWindow", L"wide", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                150, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   EXPECT_NE(window, nullptr);
   return window;
 }
@@ -261,6 +286,90 @@ TEST(TapwatchDll, HooksTheWindowRecordsItsKeysAndLetsGoWhenItIsDestroyed) {
   EXPECT_EQ(plugIn.Run("Peek", next), 0);
   DestroyWindow(next);
   EXPECT_EQ(destroys, 2);
+}
+
+// What a window gives back of a title set and read through the functions of
+// its own kind (the ANSI ones' bytes widened one by one), and what its own
+// procedure was given of a typed character.
+struct TextsSeen {
+  std::wstring windowText;
+  std::wstring getText;
+  std::vector<Seen> chars;
+};
+
+TextsSeen PassTexts(HWND window, bool wide, const std::wstring& title, WPARAM character) {
+  TextsSeen texts;
+  seen.clear();
+  if (wide) {
+    EXPECT_TRUE(SetWindowTextW(window, title.c_str()));
+    wchar_t text[64] = {};
+    texts.windowText.assign(text, GetWindowTextW(window, text, 64));
+    LRESULT units = SendMessageW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    texts.getText.assign(text, units);
+    SendMessageW(window, WM_CHAR, character, 0x00010001);
+  } else {
+    char bytes[128] = {};
+    WideCharToMultiByte(CP_ACP, 0, title.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
+    EXPECT_TRUE(SetWindowTextA(window, bytes));
+    char text[128] = {};
+    int n = GetWindowTextA(window, text, sizeof text);
+    for (int i = 0; i < n; ++i) texts.windowText += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    n = static_cast<int>(SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)));
+    for (int i = 0; i < n; ++i) texts.getText += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    SendMessageA(window, WM_CHAR, character, 0x00010001);
+  }
+  texts.chars = seen;
+  return texts;
+}
+
+// A window made with the wide functions shows Japanese on any system locale;
+// hooked, it must stay a Unicode window, or every text on its way through the
+// hook goes through the ANSI code page (on an English Windows "?" for each
+// Japanese character). An ANSI window stays as it was.
+TEST(TapwatchDll, AHookedWindowKeepsItsTextsAndCharacters) {
+  const std::wstring title = L"\u4F53\u9A13\u7248\u300C\u3086\u3081\u306E\u6A4B\u300D";  // 体験版「ゆめの橋」
+  struct Case {
+    const char* name;
+    bool wide;
+    WPARAM character;  // typed: a UTF-16 unit, or a byte of the ANSI code page
+  };
+  for (const Case& c : {Case{"Unicode window", true, 0x3042}, Case{"ANSI window", false, 0xC5}}) {
+    SCOPED_TRACE(c.name);
+    PlugIn plugIn;
+    ASSERT_NE(plugIn.main, nullptr);
+    destroys = 0;
+    Window host = {c.wide ? MakeWideWindow() : MakeWindow("host", 0)};
+    HWND window = host.handle;
+    const LONG own = reinterpret_cast<LONG>(c.wide ? &OwnWideWindowProc : &OwnWindowProc);
+    Pump();
+    const TextsSeen unhooked = PassTexts(window, c.wide, title, c.character);
+
+    EXPECT_EQ(plugIn.Run("Init", window), own);
+    EXPECT_EQ(IsWindowUnicode(window) != FALSE, c.wide);
+    const TextsSeen hooked = PassTexts(window, c.wide, L"x", c.character);  // a change the hook must pass
+    EXPECT_EQ(hooked.windowText, L"x");
+    const TextsSeen again = PassTexts(window, c.wide, title, c.character);
+    EXPECT_EQ(again.windowText, unhooked.windowText);
+    EXPECT_EQ(again.getText, unhooked.getText);
+    EXPECT_EQ(again.chars, unhooked.chars);
+    EXPECT_EQ(again.chars, (std::vector<Seen>{{WM_CHAR, c.character, 0x00010001}}));
+    if (c.wide) {
+      EXPECT_EQ(again.windowText, title);
+      EXPECT_EQ(again.getText, title);
+    }
+
+    if (c.wide) {
+      SendMessageW(window, WM_KEYDOWN, 'J', 0);
+    } else {
+      SendMessageA(window, WM_KEYDOWN, 'J', 0);
+    }
+    EXPECT_EQ(plugIn.Run("Peek", window), 'J');
+    EXPECT_EQ(plugIn.Run("Peek", window), 0);
+
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(destroys, 1);
+    EXPECT_EQ(procAtDestroy, own);
+  }
 }
 
 TEST(TapwatchDll, IsDoAsksTheRealKeyboardAndForegroundWindow) {
