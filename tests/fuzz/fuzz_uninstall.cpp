@@ -71,6 +71,22 @@ bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::
   return true;
 }
 
+// Valid UTF-8 with a byte beyond ASCII: the reader may take it as such and
+// rewrite its lines in Shift-JIS.
+bool MayBeUtf8(const std::string& text) {
+  bool beyond = false;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = (unsigned char)text[i];
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
+    beyond |= n > 1;
+    i += n;
+  }
+  return beyond;
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -255,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A failed uninstall keeps lines of the log only, in their order, but for
   // the typed forms it gives an earlier installer's Start-menu lines and
   // folders above (left out here: they need not be the log's).
-  if (!refused && result == 0) {
+  if (!refused && result == 0 && !MayBeUtf8(text)) {
     std::vector<std::string> kept;
     for (const std::string& line : Lines(files.FileBytes(logPath)))
       if (line.empty() || !strchr(";*^", line[0])) kept.push_back(line);
