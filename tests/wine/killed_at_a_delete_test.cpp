@@ -67,19 +67,7 @@ struct KilledAtADeleteUnderWine : UninstallSession {
   }
   // The entry's command line, as the list runs it, in the system folder.
   Process RunTheEntry() {
-    std::wstring line = L"\"E:\\Games\\AsagiNoKioku\\uninst\\installer.exe\" /uninstall";
-    wchar_t system[MAX_PATH];
-    GetSystemDirectoryW(system, MAX_PATH);
-    STARTUPINFOW startup;
-    memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    Process p;
-    if (!CreateProcessW(0, &line[0], 0, 0, FALSE, 0, 0, system, &startup, &info)) return p;
-    CloseHandle(info.hThread);
-    p.handle = info.hProcess;
-    p.id = info.dwProcessId;
-    return p;
+    return StartAsTheListDoes(L"\"E:\\Games\\AsagiNoKioku\\uninst\\installer.exe\" /uninstall");
   }
   // The copy the entry's program relaunches, once it shows its question.
   void AnswerTheEntrysQuestion() {
