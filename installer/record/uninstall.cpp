@@ -296,11 +296,9 @@ static void ProgramsOf(const char* gameMenu, char* programs) {
   programs[length] = 0;
 }
 
-// The lines an old log pairs and infers, in the forms that say what they
-// are: a rewrite keeps what stands so that no kept line needs another.
-// 0 when a shortcut that stands has no typed line that fits: the old lines
-// then all stay as they were.
-static int TypeOldLines() {
+// Each old shortcut line in its typed form; with replace 0 only whether
+// every one has such a form, so that a rewrite types all of them or none.
+static int TypeOldShortcutLines(int replace) {
   char line[kLogLineSize + kPathSize];
   for (int i = 0; i < LogLineTable.count; ++i) {
     const char* old = LogLineTable.line[i];
@@ -312,23 +310,22 @@ static int TypeOldLines() {
       if (!FormatShortcutLine(line, programs, InstallSettings.maker, InstallSettings.caption,
                               old + strlen(MenuFolders[m]) + 1))
         return 0;
+      if (replace) ReplaceLine(i, line);
       break;
     }
   }
+  return 1;
+}
+
+// The lines an old log pairs and infers, in the forms that say what they
+// are: a rewrite keeps what stands so that no kept line needs another.
+// 0 when a shortcut that stands has no typed line that fits: the old lines
+// then all stay as they were.
+static int TypeOldLines() {
+  char line[kLogLineSize + kPathSize];
+  if (!TypeOldShortcutLines(0)) return 0;
   // The shortcuts first: MenuFolders point into the menu lines.
-  for (int i = 0; i < LogLineTable.count; ++i) {
-    const char* old = LogLineTable.line[i];
-    if (!old || LineKinds[i] != kLineShortcut) continue;
-    for (int m = 0; m < MenuFolderCount; ++m) {
-      if (!IsShortcutIn(old, MenuFolders[m])) continue;
-      char programs[kPathSize];
-      ProgramsOf(MenuFolders[m], programs);
-      FormatShortcutLine(line, programs, InstallSettings.maker, InstallSettings.caption,
-                         old + strlen(MenuFolders[m]) + 1);
-      ReplaceLine(i, line);
-      break;
-    }
-  }
+  TypeOldShortcutLines(1);
   MenuFolderCount = 0;
   for (int i = 0; i < LogLineTable.count; ++i) {
     const char* old = LogLineTable.line[i];
