@@ -31,7 +31,6 @@ class HeldLogFs(Operations):
         self.backing = backing
         self.control = control
         self.arming = threading.Lock()
-        self.writer = 0  # the process that last wrote a log file
 
     def _path(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -192,7 +191,6 @@ class HeldLogFs(Operations):
     def write(self, path, data, offset, fh):
         if os.path.basename(path).lower() in LOG_NAMES:
             pid = fuse_get_context()[2]
-            self.writer = pid
             if self._armed("write"):
                 self._kill("write", pid)
                 return os.pwrite(fh, data[: len(data) // 2], offset)
@@ -200,11 +198,14 @@ class HeldLogFs(Operations):
 
     def rename(self, old, new):
         name = os.path.basename(old).lower()
+        # Wine renames in its server: the installer killed is that
+        # server's prefix's, not whoever wrote a log last (the test itself
+        # writes one to cut it).
         if name == "instlog.new" and self._armed("rename-new"):
-            self._kill("rename-new", self.writer)
+            self._kill_installer_of("rename-new", fuse_get_context()[2])
             raise FuseOSError(errno.EIO)
         if name == "instlog.txt" and os.path.basename(new).lower() == "instlog.old" and self._armed("rename-aside"):
-            self._kill("rename-aside", self.writer)
+            self._kill_installer_of("rename-aside", fuse_get_context()[2])
         os.rename(self._path(old), self._path(new))
 
 
