@@ -113,10 +113,17 @@ bool IsLinkName(const std::string& key) {
   return slash != std::string::npos && key.compare(slash + 1, 4, "link") == 0;
 }
 
-// key lies below one of the links (not at it).
-bool IsBelowLink(const std::string& key, const std::set<std::string>& links) {
-  for (const auto& l : links)
-    if (key.size() > l.size() && IsAtOrBelow(key, l)) return true;
+// key lies below one of the links (not at it), between key and the root it
+// is checked from: the installation folder or a Start-menu line's Programs
+// folder may itself be a link or lie below one (the user's own choice), and
+// nothing at or above such a root is ever checked.
+bool IsBelowLink(const std::string& key, const std::set<std::string>& links, const std::set<std::string>& roots) {
+  for (const auto& l : links) {
+    if (key.size() <= l.size() || !IsAtOrBelow(key, l)) continue;
+    bool aboveRoot = false;
+    for (const auto& r : roots) aboveRoot |= IsAtOrBelow(r, l) && IsAtOrBelow(key, r);
+    if (!aboveRoot) return true;
+  }
   return false;
 }
 
@@ -166,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> named;  // the folders of folder lines
   std::vector<std::string> namedFiles;  // the paths of file lines
   std::set<std::string> putBack;        // where a player's kept file goes back
+  std::set<std::string> roots = {FakeFileSystem::Key(kGame)};  // where link checks start
   const size_t textEnd = log.find('\x1a');
   for (size_t start = 0; start < log.size();) {
     size_t end = log.find('\n', start);
@@ -180,10 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       named.insert(FakeFileSystem::Key(line.substr(1)));
     } else if (!line.empty() && line[0] == ';' && line.size() < kPathSize && ParseMenuLine(line.c_str() + 1, 0, &parts)) {
       AddWithParents(files, parts.gameMenu, true);
+      roots.insert(FakeFileSystem::Key(parts.programs));
       named.insert(FakeFileSystem::Key(parts.gameMenu));
       named.insert(FakeFileSystem::Key(std::string(parts.programs) + "\\" + parts.maker));
     } else if (!line.empty() && line[0] == '*' && line.size() < kPathSize && ParseMenuLine(line.c_str() + 1, 1, &parts)) {
       AddWithParents(files, parts.path, false);
+      roots.insert(FakeFileSystem::Key(parts.programs));
       namedFiles.push_back(parts.path);
     } else if (!line.empty() && line[0] == '!') {
       AddWithParents(files, line.substr(1), false);
@@ -246,11 +256,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& f : folders) {
     if (files.folders.count(f)) continue;
     if (refused || !(named.count(f) ? MayRemoveNamedFolder(f) : MaySweep(f))) __builtin_trap();
-    if (links.count(f) || IsBelowLink(f, links)) __builtin_trap();
+    if (links.count(f) || IsBelowLink(f, links, roots)) __builtin_trap();
   }
   for (const auto& f : before) {
     if (files.files.count(f.first)) continue;
-    if (refused || !MayDeleteFile(f.first) || IsBelowLink(f.first, links)) __builtin_trap();
+    if (refused || !MayDeleteFile(f.first) || IsBelowLink(f.first, links, roots)) __builtin_trap();
   }
   if (takeBack) {
     // The take-back's bound is the same; the mark goes once it is done.
