@@ -143,12 +143,7 @@ TEST_F(KilledAtADeleteUnderWine, ATakeBackKilledAtEveryDeleteIsTakenBackAtTheNex
     Answer(L"インストールフォルダ作成確認", L"フォルダ\"E:\\Games\\AsagiNoKioku\\\"を作成します。よろしいですか？",
            IDYES);
     ASSERT_TRUE(WaitUntil([&] { return Exists(partial); }, 20000));
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, copy.id);
-    ASSERT_NE(process, nullptr);
-    TerminateProcess(process, 9);
-    CloseHandle(process);
-    EXPECT_EQ(WaitForExit(copy), 9);
-    dialog = 0;
+    ASSERT_NO_FATAL_FAILURE(KillTheCopy());
     ASSERT_EQ(RegistryValue(kRecordKey, "instrun"), kFolder);
 
     Arm(deletion);

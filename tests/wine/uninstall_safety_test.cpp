@@ -142,12 +142,7 @@ struct KilledDuringACopy : UninstallUnderWine {
       }
       Sleep(1);
     }
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, copy.id);
-    ASSERT_NE(process, nullptr);
-    TerminateProcess(process, 9);
-    CloseHandle(process);
-    EXPECT_EQ(WaitForExit(copy), 9);
-    dialog = 0;
+    ASSERT_NO_FATAL_FAILURE(KillTheCopy());
     ASSERT_GT(size, 0u);
     WIN32_FILE_ATTRIBUTE_DATA data;
     ASSERT_TRUE(GetFileAttributesExA(partial.c_str(), GetFileExInfoStandard, &data));

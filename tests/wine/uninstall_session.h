@@ -59,6 +59,15 @@ struct UninstallSession : ::testing::Test {
     EXPECT_EQ(driver::WaitForExit(copy), 0);
     dialog = 0;
   }
+  // The copy killed as a power cut or the task manager would end it.
+  void KillTheCopy() {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, copy.id);
+    ASSERT_NE(process, nullptr);
+    TerminateProcess(process, 9);
+    CloseHandle(process);
+    EXPECT_EQ(driver::WaitForExit(copy), 9);
+    dialog = 0;
+  }
   // Install, Run game, Uninstall enabled, as "1", "0" digits.
   std::string Buttons() { return driver::Enabled(dialog, {driver::kInstall, driver::kRunGame, driver::kUninstall}); }
   bool WaitForButtons(const std::string& states) {
