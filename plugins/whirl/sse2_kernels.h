@@ -5,5 +5,8 @@
 #pragma once
 #include "whirl_frame.h"
 
+// Fades both pictures into the frame's fade buffer, which the two kernels
+// then read: first in every frame.
+void FadePicturesSse2(const WhirlFrame* frame);
 void BlendSquareSse2(const WhirlFrame* frame);
 void BlendSidesSse2(const WhirlFrame* frame);

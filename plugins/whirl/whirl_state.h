@@ -17,5 +17,6 @@ extern BITMAPINFOHEADER FrameHeader;
 extern WhirlGeometry Geometry;
 extern MmxConstants Mmx;
 extern uint8_t* DistanceMap;
+extern uint8_t* FadeBuffer;  // the SSE2 family's, null for the others
 extern uint32_t SquareTable[kSquareTableSize];
 extern FrameTables Tables;

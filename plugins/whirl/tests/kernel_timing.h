@@ -7,6 +7,7 @@
 struct KernelTiming {
   WhirlWindow window;
   Picture newPicture, oldPicture, frame;
+  std::vector<uint8_t> fadeBuffer;
   FrameTables tables[kWhirlFamilyCount];  // by WhirlFamily
   WhirlFrame frames[kWhirlFamilyCount];
 };
