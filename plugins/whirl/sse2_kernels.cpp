@@ -27,8 +27,8 @@
 namespace {
 struct Sse2Walk {
   __m128i coefficients[128];      // per ring (s, c, c, s, c, s, s, c)
-  __m128i limitHigh1, limitLow1;  // pair 1 lanes (X, Y)
-  __m128i limitHigh2, limitLow2;  // pair 2 lanes (Y2, X2)
+  __m128i bias1, span1;  // pair 1 lanes (X, Y): limit - 1 and 2 limit - 2
+  __m128i bias2, span2;  // pair 2 lanes (Y2, X2)
   __m128i offsets1, offsets2;     // byte offsets 3 X + L Y and L Y2 + 3 X2
   __m128i round1, round2;
   const uint8_t* fadedCentre;  // pixel (cx, cy) of the faded picture
@@ -192,13 +192,12 @@ SSE2_INLINE void TurnStepSse2(const Sse2Walk& w, __m128i coordinates01, __m128i 
   const __m128i sums2 = _mm_packs_epi32(
       _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(coordinates01, _mm_unpackhi_epi64(e0, e1)), w.round2), 14),
       _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(coordinates23, _mm_unpackhi_epi64(e2, e3)), w.round2), 14));
-  // A lane is all ones where 1 - limit <= value < limit; a visit's pair
-  // passes when both its lanes do.
-  const __m128i allOnes = _mm_set1_epi32(-1);
-  __m128i pass1 = _mm_cmpeq_epi32(
-      _mm_xor_si128(_mm_cmpgt_epi16(w.limitHigh1, sums1), _mm_cmpgt_epi16(w.limitLow1, sums1)), allOnes);
-  __m128i pass2 = _mm_cmpeq_epi32(
-      _mm_xor_si128(_mm_cmpgt_epi16(w.limitHigh2, sums2), _mm_cmpgt_epi16(w.limitLow2, sums2)), allOnes);
+  // A lane passes where 1 - limit <= value < limit, that is where
+  // value + limit - 1 (wrapping) is at most 2 limit - 2 unsigned: the
+  // saturated difference is 0. A visit's pair passes when both its lanes do.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i pass1 = _mm_cmpeq_epi32(_mm_subs_epu16(_mm_add_epi16(sums1, w.bias1), w.span1), zero);
+  __m128i pass2 = _mm_cmpeq_epi32(_mm_subs_epu16(_mm_add_epi16(sums2, w.bias2), w.span2), zero);
   if (count < 4) {
     const __m128i present = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_set_epi32(3, 2, 1, 0));
     pass1 = _mm_and_si128(pass1, present);
@@ -241,10 +240,12 @@ static void BlendColumnsSse2(const WhirlFrame* f, int32_t firstColumn, int32_t e
     const int16_t s = (int16_t)f->tables->SinTable.mmx[r];
     w.coefficients[r] = _mm_set_epi16(c, s, s, c, s, c, c, s);
   }
-  w.limitHigh1 = _mm_set_epi16(cy, cx, cy, cx, cy, cx, cy, cx);
-  w.limitLow1 = _mm_set_epi16(1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx);
-  w.limitHigh2 = _mm_set_epi16(cx, cy, cx, cy, cx, cy, cx, cy);
-  w.limitLow2 = _mm_set_epi16(1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy);
+  const int16_t bx = (int16_t)(cx - 1), by = (int16_t)(cy - 1);
+  const int16_t sx = (int16_t)(2 * cx - 2), sy = (int16_t)(2 * cy - 2);
+  w.bias1 = _mm_set_epi16(by, bx, by, bx, by, bx, by, bx);
+  w.span1 = _mm_set_epi16(sy, sx, sy, sx, sy, sx, sy, sx);
+  w.bias2 = _mm_set_epi16(bx, by, bx, by, bx, by, bx, by);
+  w.span2 = _mm_set_epi16(sx, sy, sx, sy, sx, sy, sx, sy);
   w.offsets1 = _mm_set_epi16(L, 3, L, 3, L, 3, L, 3);
   w.offsets2 = _mm_set_epi16(3, L, 3, L, 3, L, 3, L);
   w.round1 = _mm_set1_epi32(8192);
