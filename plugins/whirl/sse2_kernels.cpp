@@ -70,8 +70,11 @@ SSE2_INLINE void FadeSixteenSse2(const uint8_t* newBits, uintptr_t oldDelta, siz
 
 // Bytes 0 ... 2 cy L - 1 of both pictures faded into the frame's fade
 // buffer, 32 at a time; the last 16 are faded once more when the count is
-// not a multiple of 16, which writes the same bytes again.
+// not a multiple of 16, which writes the same bytes again. Nothing to do
+// when the buffer holds this level already.
 SSE2_ENTRY void FadePicturesSse2(const WhirlFrame* f) {
+  if (*f->fadedLevel == f->tables->q) return;
+  *f->fadedLevel = f->tables->q;
   const size_t bytes = FadeBufferBytes(f->geometry);  // at least 16: L >= 8, cy >= 1
   const uint8_t* newBits = f->newCentre - f->geometry->CentreOffset;
   const uintptr_t oldDelta = (uintptr_t)f->oldDelta;

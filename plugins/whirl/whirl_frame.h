@@ -15,6 +15,7 @@ struct WhirlFrame {
   const FrameTables* tables;
   const MmxConstants* mmx;     // MMX family only
   uint8_t* fadeBuffer;         // SSE2 family only: FadeBufferBytes, both pictures faded
+  int32_t* fadedLevel;         // SSE2 family only: the level q the buffer holds, -1 for none
   uint8_t* outputCentre;       // pixel (cx, cy) of the frame buffer
   const uint8_t* newCentre;    // pixel (cx, cy) of the new picture
   intptr_t oldDelta;           // old picture address minus new picture address

@@ -17,6 +17,7 @@ WhirlGeometry Geometry;
 MmxConstants Mmx;
 uint8_t* DistanceMap;
 uint8_t* FadeBuffer;
+int32_t FadedLevel = -1;
 uint32_t SquareTable[kSquareTableSize];
 FrameTables Tables;
 

@@ -16,8 +16,12 @@ void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* t) {
     f.tables = &t->tables[family];
     f.mmx = &t->window.mmx;
     f.fadeBuffer = t->fadeBuffer.data();
+    f.fadedLevel = &t->fadedLevel;
     SetFrameBuffers(&f, t->frame.data(), t->newPicture.data(), t->oldPicture.data());
   }
 }
 
-void RunTimedKernels(WhirlFamily family, KernelTiming* t) { RunWhirlKernels(family, &t->frames[family]); }
+void RunTimedKernels(WhirlFamily family, KernelTiming* t) {
+  t->fadedLevel = -1;
+  RunWhirlKernels(family, &t->frames[family]);
+}

@@ -84,6 +84,8 @@ void RunKernelsAt(WhirlFamily family, const WhirlWindow& w, const FrameTables& t
   thread_local std::vector<uint8_t> fadeBuffer;
   fadeBuffer.resize(FadeBufferBytes(&w.geometry));
   f.fadeBuffer = fadeBuffer.data();
+  int32_t fadedLevel = -1;
+  f.fadedLevel = &fadedLevel;
   SetFrameBuffers(&f, frame, newBits, oldBits);
   RunWhirlKernels(family, &f);
 }
