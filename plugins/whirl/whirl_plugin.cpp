@@ -31,11 +31,14 @@ static uint8_t* BuildDistanceMap(int32_t cx, int32_t cy) {
   return map;
 }
 
-// The SSE2 family's fade buffer lives as long as the DLL: made per
-// transition, its first writes would fault in every page of it each time.
-static void ReleaseBuffers() {
+static void ReleaseDistanceMap() {
   if (DistanceMap != NULL) VirtualFree(DistanceMap, 0, MEM_RELEASE);
   DistanceMap = NULL;
+}
+
+// The SSE2 family's fade buffer lives as long as the DLL: made per
+// transition, its first writes would fault in every page of it each time.
+static void ReleaseFadeBuffer() {
   if (FadeBuffer != NULL) VirtualFree(FadeBuffer, 0, MEM_RELEASE);
   FadeBuffer = NULL;
 }
@@ -80,7 +83,7 @@ static BOOL AttachToHost() {
   if (Family == kSse2Family) {
     FadeBuffer = (uint8_t*)VirtualAlloc(NULL, FadeBufferBytes(&Geometry), MEM_COMMIT, PAGE_READWRITE);
     if (FadeBuffer == NULL) {
-      ReleaseBuffers();
+      ReleaseDistanceMap();
       return FALSE;
     }
   }
@@ -89,6 +92,9 @@ static BOOL AttachToHost() {
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) return AttachToHost();
-  if (reason == DLL_PROCESS_DETACH) ReleaseBuffers();
+  if (reason == DLL_PROCESS_DETACH) {
+    ReleaseFadeBuffer();
+    ReleaseDistanceMap();
+  }
   return TRUE;
 }
