@@ -18,18 +18,21 @@
 // mmx_kernels.cpp: one walk for both kernels, every pixel stream along a
 // row), here four visits per step: four pixels of a stream that all pass
 // their test are written as 12 contiguous bytes.
+//
+// A byte's fade depends on nothing but the two picture bytes at its place,
+// so both pictures are first faded into one, in order and 16 bytes at a
+// time (FadePicturesSse2); the scattered reads of the walk then take one
+// word per pixel from it instead of two words and their arithmetic.
 
 namespace {
 struct Sse2Walk {
   __m128i coefficients[128];      // per ring (s, c, c, s, c, s, s, c)
-  __m128i limitHigh1, limitLow1;  // pair 1 lanes (X, Y)
-  __m128i limitHigh2, limitLow2;  // pair 2 lanes (Y2, X2)
+  __m128i bias1, span1;  // pair 1 lanes (X, Y): limit - 1 and 2 limit - 2
+  __m128i bias2, span2;  // pair 2 lanes (Y2, X2)
   __m128i offsets1, offsets2;     // byte offsets 3 X + L Y and L Y2 + 3 X2
   __m128i round1, round2;
-  __m128i newLevel, oldLevel;
-  const uint8_t* newCentre;  // pixel (cx, cy) of the new picture
-  const uint8_t* newBelow;   // pixel (cx, cy - 1)
-  uintptr_t oldDelta;
+  const uint8_t* fadedCentre;  // pixel (cx, cy) of the faded picture
+  const uint8_t* fadedBelow;   // pixel (cx, cy - 1)
 };
 }  // namespace
 
@@ -44,29 +47,61 @@ SSE2_INLINE __m128i JoinSse2(__m128i a, __m128i b, __m128i c, __m128i d) {
 }
 
 // Each byte: floor(n q / 256) + floor(o (256 - q) / 256), as the weight
-// tables give it: (n << 8) times q, high half.
-SSE2_INLINE __m128i FadeSse2(__m128i n, __m128i o, const Sse2Walk& w) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, n), w.newLevel),
-                                    _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, o), w.oldLevel));
-  const __m128i high = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, n), w.newLevel),
-                                     _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, o), w.oldLevel));
-  return _mm_packus_epi16(low, high);
+// tables give it: (n << 8) times q, high half, for the even and the odd
+// bytes of each 16-bit lane apart. Shifts and masks put the bytes in place,
+// not unpacking: the processor has more units for them.
+SSE2_INLINE __m128i FadeSse2(__m128i n, __m128i o, __m128i newLevel, __m128i oldLevel) {
+  const __m128i oddBytes = _mm_set1_epi16((int16_t)0xFF00);
+  const __m128i even = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(n, 8), newLevel),
+                                     _mm_mulhi_epu16(_mm_slli_epi16(o, 8), oldLevel));
+  const __m128i odd = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(n, oddBytes), newLevel),
+                                    _mm_mulhi_epu16(_mm_and_si128(o, oddBytes), oldLevel));
+  return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
 }
 
-// Four pixels of a stream faded, one per 32-bit lane: the words at
-// from + offset[k] of both pictures (from - offset[k] when reversed), in
-// lane order k, or 3 - k when reversed.
-SSE2_INLINE __m128i FadeStreamSse2(const uint8_t* from, const int32_t* offset, int reversed, const Sse2Walk& w) {
-  __m128i n[4], o[4];
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) {
-    const uint8_t* p = reversed ? from - offset[k] : from + offset[k];
-    n[k] = LoadPixelSse2(p);
-    o[k] = LoadPixelSse2((const uint8_t*)((uintptr_t)p + w.oldDelta));
+// 16 bytes of both pictures faded, at `at` bytes from their starts.
+SSE2_INLINE void FadeSixteenSse2(const uint8_t* newBits, uintptr_t oldDelta, size_t at, __m128i newLevel,
+                                 __m128i oldLevel, uint8_t* faded) {
+  const uint8_t* n = newBits + at;
+  const __m128i newBytes = _mm_loadu_si128((const __m128i*)n);
+  const __m128i oldBytes = _mm_loadu_si128((const __m128i*)((uintptr_t)n + oldDelta));
+  _mm_storeu_si128((__m128i*)(faded + at), FadeSse2(newBytes, oldBytes, newLevel, oldLevel));
+}
+
+// Bytes 0 ... 2 cy L - 1 of both pictures faded into the frame's fade
+// buffer, 32 at a time; the last 16 are faded once more when the count is
+// not a multiple of 16, which writes the same bytes again. Nothing to do
+// when the buffer holds this level already.
+SSE2_ENTRY void FadePicturesSse2(const WhirlFrame* f) {
+  if (*f->fadedLevel == f->tables->q) return;
+  *f->fadedLevel = f->tables->q;
+  const size_t bytes = FadeBufferBytes(f->geometry);  // at least 16: L >= 8, cy >= 1
+  const uint8_t* newBits = f->newCentre - f->geometry->CentreOffset;
+  const uintptr_t oldDelta = (uintptr_t)f->oldDelta;
+  uint8_t* faded = f->fadeBuffer;
+  const __m128i newLevel = _mm_set1_epi16((int16_t)f->tables->q);
+  const __m128i oldLevel = _mm_set1_epi16((int16_t)(256 - f->tables->q));
+  size_t k = 0;
+  for (; k + 32 <= bytes; k += 32) {
+    FadeSixteenSse2(newBits, oldDelta, k, newLevel, oldLevel, faded);
+    FadeSixteenSse2(newBits, oldDelta, k + 16, newLevel, oldLevel, faded);
   }
-  if (reversed) return FadeSse2(JoinSse2(n[3], n[2], n[1], n[0]), JoinSse2(o[3], o[2], o[1], o[0]), w);
-  return FadeSse2(JoinSse2(n[0], n[1], n[2], n[3]), JoinSse2(o[0], o[1], o[2], o[3]), w);
+  if (k + 16 <= bytes) {
+    FadeSixteenSse2(newBits, oldDelta, k, newLevel, oldLevel, faded);
+    k += 16;
+  }
+  if (k < bytes) FadeSixteenSse2(newBits, oldDelta, bytes - 16, newLevel, oldLevel, faded);
+}
+
+// Four faded pixels of a stream, one per 32-bit lane: the words at
+// from + offset[k] (from - offset[k] when reversed), in lane order k, or
+// 3 - k when reversed.
+SSE2_INLINE __m128i GatherStreamSse2(const uint8_t* from, const int32_t* offset, int reversed) {
+  __m128i p[4];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) p[k] = LoadPixelSse2(reversed ? from - offset[k] : from + offset[k]);
+  if (reversed) return JoinSse2(p[3], p[2], p[1], p[0]);
+  return JoinSse2(p[0], p[1], p[2], p[3]);
 }
 
 // Two pixels in the low six bytes of each 64-bit half: the low three bytes
@@ -122,8 +157,8 @@ SSE2_INLINE void StoreSomeSse2(uint8_t* out, __m128i pixels, int passed, int rev
 SSE2_INLINE void BlendPairsSse2(const Sse2Walk& w, const uint8_t* from, const uint8_t* mirrorFrom,
                                 const int32_t* offset, int passed, int nextWritten, uint8_t* out,
                                 uint8_t* mirrorOut) {
-  const __m128i pixels = _mm_srli_epi32(FadeStreamSse2(from - 1, offset, 0, w), 8);
-  const __m128i mirrors = FadeStreamSse2(mirrorFrom - 3, offset, 1, w);
+  const __m128i pixels = _mm_srli_epi32(GatherStreamSse2(from - 1, offset, 0), 8);
+  const __m128i mirrors = GatherStreamSse2(mirrorFrom - 3, offset, 1);
   if (passed == 0xFFFF && nextWritten) {
     StoreFourSpillingSse2(out, pixels, 1);
     StoreFourSpillingSse2(mirrorOut, mirrors, 0);
@@ -160,13 +195,12 @@ SSE2_INLINE void TurnStepSse2(const Sse2Walk& w, __m128i coordinates01, __m128i 
   const __m128i sums2 = _mm_packs_epi32(
       _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(coordinates01, _mm_unpackhi_epi64(e0, e1)), w.round2), 14),
       _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(coordinates23, _mm_unpackhi_epi64(e2, e3)), w.round2), 14));
-  // A lane is all ones where 1 - limit <= value < limit; a visit's pair
-  // passes when both its lanes do.
-  const __m128i allOnes = _mm_set1_epi32(-1);
-  __m128i pass1 = _mm_cmpeq_epi32(
-      _mm_xor_si128(_mm_cmpgt_epi16(w.limitHigh1, sums1), _mm_cmpgt_epi16(w.limitLow1, sums1)), allOnes);
-  __m128i pass2 = _mm_cmpeq_epi32(
-      _mm_xor_si128(_mm_cmpgt_epi16(w.limitHigh2, sums2), _mm_cmpgt_epi16(w.limitLow2, sums2)), allOnes);
+  // A lane passes where 1 - limit <= value < limit, that is where
+  // value + limit - 1 (wrapping) is at most 2 limit - 2 unsigned: the
+  // saturated difference is 0. A visit's pair passes when both its lanes do.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i pass1 = _mm_cmpeq_epi32(_mm_subs_epu16(_mm_add_epi16(sums1, w.bias1), w.span1), zero);
+  __m128i pass2 = _mm_cmpeq_epi32(_mm_subs_epu16(_mm_add_epi16(sums2, w.bias2), w.span2), zero);
   if (count < 4) {
     const __m128i present = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_set_epi32(3, 2, 1, 0));
     pass1 = _mm_and_si128(pass1, present);
@@ -189,8 +223,12 @@ SSE2_INLINE void BlendStepSse2(const Sse2Walk& w, const TurnedStepSse2& t, const
   // A step's first visit writes its pairs when bit 0 of its masks is set.
   const int nextWritten1 = next != NULL && (next->passed1 & 1);
   const int nextWritten2 = next != NULL && (next->passed2 & 1);
-  if (t.passed1) BlendPairsSse2(w, w.newCentre, w.newBelow, &t.offsets[0], t.passed1, nextWritten1, out1, mirrorOut1);
-  if (t.passed2) BlendPairsSse2(w, w.newBelow, w.newCentre, &t.offsets[4], t.passed2, nextWritten2, out2, mirrorOut2);
+  if (t.passed1) {
+    BlendPairsSse2(w, w.fadedCentre, w.fadedBelow, &t.offsets[0], t.passed1, nextWritten1, out1, mirrorOut1);
+  }
+  if (t.passed2) {
+    BlendPairsSse2(w, w.fadedBelow, w.fadedCentre, &t.offsets[4], t.passed2, nextWritten2, out2, mirrorOut2);
+  }
 }
 
 // The columns firstColumn ... endColumn - 1 of every row; y2Bias is the
@@ -205,19 +243,18 @@ static void BlendColumnsSse2(const WhirlFrame* f, int32_t firstColumn, int32_t e
     const int16_t s = (int16_t)f->tables->SinTable.mmx[r];
     w.coefficients[r] = _mm_set_epi16(c, s, s, c, s, c, c, s);
   }
-  w.limitHigh1 = _mm_set_epi16(cy, cx, cy, cx, cy, cx, cy, cx);
-  w.limitLow1 = _mm_set_epi16(1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx);
-  w.limitHigh2 = _mm_set_epi16(cx, cy, cx, cy, cx, cy, cx, cy);
-  w.limitLow2 = _mm_set_epi16(1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy, 1 - cx, 1 - cy);
+  const int16_t bx = (int16_t)(cx - 1), by = (int16_t)(cy - 1);
+  const int16_t sx = (int16_t)(2 * cx - 2), sy = (int16_t)(2 * cy - 2);
+  w.bias1 = _mm_set_epi16(by, bx, by, bx, by, bx, by, bx);
+  w.span1 = _mm_set_epi16(sy, sx, sy, sx, sy, sx, sy, sx);
+  w.bias2 = _mm_set_epi16(bx, by, bx, by, bx, by, bx, by);
+  w.span2 = _mm_set_epi16(sx, sy, sx, sy, sx, sy, sx, sy);
   w.offsets1 = _mm_set_epi16(L, 3, L, 3, L, 3, L, 3);
   w.offsets2 = _mm_set_epi16(3, L, 3, L, 3, L, 3, L);
   w.round1 = _mm_set1_epi32(8192);
   w.round2 = _mm_set_epi32(8192, y2Bias, 8192, y2Bias);
-  w.newLevel = _mm_set1_epi16((int16_t)f->tables->q);
-  w.oldLevel = _mm_set1_epi16((int16_t)(256 - f->tables->q));
-  w.newCentre = f->newCentre;
-  w.newBelow = f->newCentre - L;
-  w.oldDelta = (uintptr_t)f->oldDelta;
+  w.fadedCentre = f->fadeBuffer + g->CentreOffset;
+  w.fadedBelow = w.fadedCentre - L;
   uint8_t* outCentre = f->outputCentre;
   uint8_t* outMirror = outCentre - L - 3;  // the mirror of output offset k is at outMirror - k
   const __m128i step = _mm_set_epi16(4, 0, 4, 0, 4, 0, 4, 0);

@@ -5,5 +5,10 @@
 #pragma once
 #include "whirl_frame.h"
 
+// Fades both pictures into the frame's fade buffer, which the two kernels
+// then read: first in every frame. Frames come faster than the fade level
+// changes, so most of them find the buffer right; whoever changes the
+// pictures sets the frame's fadedLevel to -1.
+void FadePicturesSse2(const WhirlFrame* frame);
 void BlendSquareSse2(const WhirlFrame* frame);
 void BlendSidesSse2(const WhirlFrame* frame);

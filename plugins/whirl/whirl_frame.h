@@ -14,10 +14,18 @@ struct WhirlFrame {
   const uint8_t* distanceMap;  // cx * cy ring indices
   const FrameTables* tables;
   const MmxConstants* mmx;     // MMX family only
+  uint8_t* fadeBuffer;         // SSE2 family only: FadeBufferBytes, both pictures faded
+  int32_t* fadedLevel;         // SSE2 family only: the level q the buffer holds, -1 for none
   uint8_t* outputCentre;       // pixel (cx, cy) of the frame buffer
   const uint8_t* newCentre;    // pixel (cx, cy) of the new picture
   intptr_t oldDelta;           // old picture address minus new picture address
 };
+
+// The SSE2 family's fade buffer: the rows 0 ... 2 cy - 1 of a picture, all
+// that the kernels read.
+inline size_t FadeBufferBytes(const WhirlGeometry* geometry) {
+  return (size_t)(2 * geometry->cy) * (size_t)geometry->L;
+}
 
 // Sets up the addresses of a frame from the buffers' starts.
 inline void SetFrameBuffers(WhirlFrame* frame, uint8_t* frameBits, const uint8_t* newBits,

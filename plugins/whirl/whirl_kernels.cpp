@@ -42,6 +42,7 @@ void RunWhirlKernels(WhirlFamily family, const WhirlFrame* frame) {
       ClearMmxState();
       break;
     case kSse2Family:
+      FadePicturesSse2(frame);
       BlendSquareSse2(frame);
       BlendSidesSse2(frame);
       break;

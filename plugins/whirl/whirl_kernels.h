@@ -11,5 +11,6 @@ WhirlFamily FastestWhirlFamily();
 
 // BlendSquare and BlendSides of the family, in the arithmetic they are
 // defined in whatever x87 control word the caller has, and with the MMX
-// state cleared afterwards. The tables must be built for the family.
+// state cleared afterwards. The tables must be built for the family, and the
+// SSE2 family needs the frame's fade buffer.
 void RunWhirlKernels(WhirlFamily family, const WhirlFrame* frame);

@@ -4,6 +4,7 @@
 
 #include "detect_mmx.h"
 #include "distance_map.h"
+#include "whirl_frame.h"
 #include "whirl_kernels.h"
 #include "whirl_state.h"
 #include "x87_control.h"
@@ -15,6 +16,8 @@ BITMAPINFOHEADER FrameHeader;
 WhirlGeometry Geometry;
 MmxConstants Mmx;
 uint8_t* DistanceMap;
+uint8_t* FadeBuffer;
+int32_t FadedLevel = -1;
 uint32_t SquareTable[kSquareTableSize];
 FrameTables Tables;
 
@@ -31,6 +34,13 @@ static uint8_t* BuildDistanceMap(int32_t cx, int32_t cy) {
 static void ReleaseDistanceMap() {
   if (DistanceMap != NULL) VirtualFree(DistanceMap, 0, MEM_RELEASE);
   DistanceMap = NULL;
+}
+
+// The SSE2 family's fade buffer lives as long as the DLL: made per
+// transition, its first writes would fault in every page of it each time.
+static void ReleaseFadeBuffer() {
+  if (FadeBuffer != NULL) VirtualFree(FadeBuffer, 0, MEM_RELEASE);
+  FadeBuffer = NULL;
 }
 
 static BOOL AttachToHost() {
@@ -69,11 +79,22 @@ static BOOL AttachToHost() {
 #endif
   if (HasMmx) BuildMmxConstants(&Geometry, &Mmx);
   DistanceMap = BuildDistanceMap(Geometry.cx, Geometry.cy);
-  return DistanceMap != NULL;
+  if (DistanceMap == NULL) return FALSE;
+  if (Family == kSse2Family) {
+    FadeBuffer = (uint8_t*)VirtualAlloc(NULL, FadeBufferBytes(&Geometry), MEM_COMMIT, PAGE_READWRITE);
+    if (FadeBuffer == NULL) {
+      ReleaseDistanceMap();
+      return FALSE;
+    }
+  }
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) return AttachToHost();
-  if (reason == DLL_PROCESS_DETACH) ReleaseDistanceMap();
+  if (reason == DLL_PROCESS_DETACH) {
+    ReleaseFadeBuffer();
+    ReleaseDistanceMap();
+  }
   return TRUE;
 }

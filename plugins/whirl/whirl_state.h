@@ -17,5 +17,7 @@ extern BITMAPINFOHEADER FrameHeader;
 extern WhirlGeometry Geometry;
 extern MmxConstants Mmx;
 extern uint8_t* DistanceMap;
+extern uint8_t* FadeBuffer;  // the SSE2 family's, null for the others
+extern int32_t FadedLevel;   // the fade level FadeBuffer holds for this transition, -1 for none
 extern uint32_t SquareTable[kSquareTableSize];
 extern FrameTables Tables;

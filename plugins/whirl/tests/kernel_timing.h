@@ -7,11 +7,13 @@
 struct KernelTiming {
   WhirlWindow window;
   Picture newPicture, oldPicture, frame;
+  std::vector<uint8_t> fadeBuffer;
+  int32_t fadedLevel;
   FrameTables tables[kWhirlFamilyCount];  // by WhirlFamily
   WhirlFrame frames[kWhirlFamilyCount];
 };
 
 void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* timing);
-// BlendSquare and BlendSides of one family (and EMMS after the MMX family).
-// The family must run on this processor.
+// BlendSquare and BlendSides of one family (and EMMS after the MMX family),
+// each run at a new fade level. The family must run on this processor.
 void RunTimedKernels(WhirlFamily family, KernelTiming* timing);

@@ -63,6 +63,7 @@ awk -v earlier="$earlier" '
       for (f = 1; f <= 3; ++f) ratio("native " native[f] " kernels", "native_" native[f] "Kernels/" s, pixman)
       for (f = 1; f <= 3; ++f) ratio("32-bit " wine[f] " kernels" (f == 2 ? " (target <= 0.40)" : ""), "wine_" wine[f] "_kernels/" s, pixman)
       for (f = 1; f <= 3; ++f) ratio("32-bit whole " wine[f] " Effect frame" (f == 3 ? " (the fastest family)" : ""), "wine_" wine[f] "_effect_frame/" s, pixman)
+      for (f = 1; f <= 3; ++f) ratio("32-bit whole " wine[f] " Effect frame, the clock moving 1 ms a frame", "wine_" wine[f] "_effect_frame_moving/" s, pixman)
       ratio("32-bit x87 kernels / 32-bit MMX kernels (target <= 1.8)", "wine_x87_kernels/" s, "wine_mmx_kernels/" s)
       ratio("32-bit SSE2 kernels / 32-bit MMX kernels", "wine_sse2_kernels/" s, "wine_mmx_kernels/" s)
       for (f = 1; f <= 3; ++f) ratio("32-bit " wine[f] " kernels / whole " wine[f] " Effect frame", "wine_" wine[f] "_kernels/" s, "wine_" wine[f] "_effect_frame/" s)

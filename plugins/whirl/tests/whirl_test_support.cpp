@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <random>
+#include <vector>
 
 #include "distance_map.h"
 #include "whirl_frame.h"
@@ -79,6 +80,12 @@ void RunKernelsAt(WhirlFamily family, const WhirlWindow& w, const FrameTables& t
   f.distanceMap = w.distanceMap.data();
   f.tables = &tables;
   f.mmx = &w.mmx;
+  // Exactly the buffer's size, so that the sanitizers see any read past it.
+  thread_local std::vector<uint8_t> fadeBuffer;
+  fadeBuffer.resize(FadeBufferBytes(&w.geometry));
+  f.fadeBuffer = fadeBuffer.data();
+  int32_t fadedLevel = -1;
+  f.fadedLevel = &fadedLevel;
   SetFrameBuffers(&f, frame, newBits, oldBits);
   RunWhirlKernels(family, &f);
 }

@@ -152,6 +152,30 @@ TEST(WhirlDll, PlaysTheReferenceFramesOfTheMmxAndSse2Families) {
   }
 }
 
+// The SSE2 family fades both pictures once per fade level: frames of one
+// level with other turns reuse the fade, a new level fades again, and so
+// does the next transition at the level the last one ended on.
+TEST(WhirlDll, TheSse2FamilyFadesAgainForANewLevelOrNewPictures) {
+  for (const Size size : {Size{640, 480}, Size{641, 481}}) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    HMODULE whirl = LoadWhirl(WHIRL_SSE2_DLL, size.width, size.height);
+    ASSERT_TRUE(whirl != NULL);
+    const EffectFunction effect = EffectOf(whirl);
+    WhirlWindow w;
+    MakeWhirlWindow(size.width, size.height, &w);
+    const Picture first[2] = {RandomPicture(w, 7), RandomPicture(w, 8)};
+    const Picture second[2] = {RandomPicture(w, 9), RandomPicture(w, 10)};
+    // Levels 65, 65 (another half millisecond: other turns), 64.
+    const Transition levels = Clockwise(1000, {252, 254, 250, 1001});
+    Outcome o = PlayTransition(effect, w, first[0], first[1], levels);
+    ExpectFrames(w, ReferenceFrames(kSse2Family, w, first[0], first[1], 1000, 0, levels.elapsed, 3), o, first[1]);
+    const Transition again = Clockwise(1000, {250, 1001});
+    o = PlayTransition(effect, w, second[0], second[1], again);
+    ExpectFrames(w, ReferenceFrames(kSse2Family, w, second[0], second[1], 1000, 0, again.elapsed, 1), o, second[1]);
+    FreeLibrary(whirl);
+  }
+}
+
 TEST(WhirlDll, TheSse2FamilyTakesAStackAlignedTo4Bytes) {
   // A 32-bit host need not keep the stack aligned to 16 bytes; the SSE2
   // code keeps 16-byte vectors on it.

@@ -65,8 +65,11 @@ std::string Name(const char* what, int32_t width, int32_t height) {
   return name;
 }
 
-// Whole frames through a DLL: the clock stands at e = 500 for 20 frames, then
-// the transition ends.
+// Whole frames through a DLL: the clock stands at e = 500 for 20 frames, or
+// (`moving`) goes from 490 by a millisecond a frame, then the transition
+// ends. Frames come faster than that, so a standing clock is the common
+// case; a moving one changes the tables every other frame and the fade
+// level every fourth.
 struct EffectRun {
   HMODULE whirl;
   WhirlWindow window;
@@ -75,7 +78,7 @@ struct EffectRun {
 };
 const int kEffectFrames = 20;
 
-void SetUpEffectRun(const char* dll, int32_t width, int32_t height, EffectRun* run) {
+void SetUpEffectRun(const char* dll, int32_t width, int32_t height, int moving, EffectRun* run) {
   run->whirl = LoadWhirl(dll, width, height);
   MakeWhirlWindow(width, height, &run->window);
   run->oldPicture = RandomPicture(run->window, 1);
@@ -85,6 +88,7 @@ void SetUpEffectRun(const char* dll, int32_t width, int32_t height, EffectRun* r
   t.duration = 1000;
   t.startTime = 0;
   t.elapsed.assign(kEffectFrames, 500);
+  for (int k = 0; moving && k < kEffectFrames; ++k) t.elapsed[k] = 490 + k;
   t.elapsed.push_back(1001);
   t.stopAtCall = 0;
   t.controlWord = 0x037F;
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
     const char* dll;   // the DLL built to run it
   } const families[] = {
       {kFpuFamily, "x87", WHIRL_FPU_DLL}, {kMmxFamily, "mmx", WHIRL_MMX_DLL}, {kSse2Family, "sse2", WHIRL_SSE2_DLL}};
-  EffectRun runs[kWhirlFamilyCount];
+  EffectRun runs[kWhirlFamilyCount], movingRuns[kWhirlFamilyCount];
   std::vector<Figure> figures;
   for (const Family& f : families) {
     const WhirlFamily family = f.family;
@@ -121,19 +125,22 @@ int main(int argc, char** argv) {
                      },
                      1, 0});
   for (const Family& f : families) {
-    EffectRun* run = &runs[f.family];
-    SetUpEffectRun(f.dll, width, height, run);
-    if (run->whirl == NULL) return 1;
-    const EffectFunction effect = EffectOf(run->whirl);
-    figures.push_back(
-        {Name((std::string("wine_") + f.name + "_effect_frame").c_str(), width, height),
-         [run, effect] { PlayTransition(effect, run->window, run->oldPicture, run->newPicture, run->transition); },
-         kEffectFrames, 0});
+    for (int moving = 0; moving <= 1; ++moving) {
+      EffectRun* run = moving ? &movingRuns[f.family] : &runs[f.family];
+      SetUpEffectRun(f.dll, width, height, moving, run);
+      if (run->whirl == NULL) return 1;
+      const EffectFunction effect = EffectOf(run->whirl);
+      figures.push_back(
+          {Name((std::string("wine_") + f.name + (moving ? "_effect_frame_moving" : "_effect_frame")).c_str(), width,
+                height),
+           [run, effect] { PlayTransition(effect, run->window, run->oldPicture, run->newPicture, run->transition); },
+           kEffectFrames, 0});
+    }
   }
   // The same transition with no frame: what the 20 frames above share
   // (the host's pictures, the frame bitmap, the final copy).
   EffectRun empty;
-  SetUpEffectRun(WHIRL_SSE2_DLL, width, height, &empty);
+  SetUpEffectRun(WHIRL_SSE2_DLL, width, height, 0, &empty);
   if (empty.whirl == NULL) return 1;
   empty.transition.elapsed.assign(1, 1001);
   const EffectFunction emptyEffect = EffectOf(empty.whirl);
