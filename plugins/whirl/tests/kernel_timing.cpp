@@ -1,5 +1,6 @@
 #include "kernel_timing.h"
 
+#include "sse2_kernels.h"
 #include "whirl_kernels.h"
 
 void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* t) {
@@ -24,4 +25,9 @@ void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* t) {
 void RunTimedKernels(WhirlFamily family, KernelTiming* t) {
   t->fadedLevel = -1;
   RunWhirlKernels(family, &t->frames[family]);
+}
+
+void RunTimedSse2Fade(KernelTiming* t) {
+  t->fadedLevel = -1;
+  FadePicturesSse2(&t->frames[kSse2Family]);
 }

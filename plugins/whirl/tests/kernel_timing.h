@@ -17,3 +17,5 @@ void SetUpKernelTiming(int32_t width, int32_t height, KernelTiming* timing);
 // BlendSquare and BlendSides of one family (and EMMS after the MMX family),
 // each run at a new fade level. The family must run on this processor.
 void RunTimedKernels(WhirlFamily family, KernelTiming* timing);
+// The SSE2 family's fade of both pictures alone, at a new fade level.
+void RunTimedSse2Fade(KernelTiming* timing);

@@ -87,15 +87,17 @@ awk -v earlier="$earlier" '
     # The set-up is a transition without a frame: the frame bitmap is made but
     # never written, so the first writes of its pages fall in the frames
     # ("rest"); "frame bitmap" is the 20th part of one made, written and freed.
-    print "where a whole 32-bit SSE2 Effect frame goes, microseconds (kernels, tables, BitBlt, the 20th part of the set-up and of a frame bitmap, the rest):"
+    # The clock stands, so the frames fade both pictures once: the kernels
+    # are counted without their fade, and a 20th part of that.
+    print "where a whole 32-bit SSE2 Effect frame goes, microseconds (kernels without the fade, the 20th part of the fade, tables, BitBlt, the 20th part of the set-up and of a frame bitmap, the rest):"
     for (k = 1; k <= 2; ++k) {
       s = sizes[k]
-      if (!(("wine_sse2_effect_frame/" s) in t) || !(("wine_frame_bitblt/" s) in t)) continue
-      whole = t["wine_sse2_effect_frame/" s]; kernels = t["wine_sse2_kernels/" s]
+      if (!(("wine_sse2_effect_frame/" s) in t) || !(("wine_frame_bitblt/" s) in t) || !(("wine_sse2_fade/" s) in t)) continue
+      whole = t["wine_sse2_effect_frame/" s]; fade = t["wine_sse2_fade/" s]; kernels = t["wine_sse2_kernels/" s] - fade
       tables = t["wine_frame_tables/" s]; blt = t["wine_frame_bitblt/" s]
       setup = t["wine_effect_setup/" s] / 20; bitmap = t["wine_frame_bitmap/" s] / 20
-      printf "  %-10s whole %7.1f  kernels %7.1f  tables (once per millisecond pair) %5.1f  BitBlt %5.1f  set-up %5.1f (frame bitmap %5.1f, the host'"'"'s pictures the rest)  rest %5.1f\n",
-        s, whole / 1000, kernels / 1000, tables / 1000, blt / 1000, setup / 1000, bitmap / 1000, (whole - kernels - blt - setup) / 1000
+      printf "  %-10s whole %7.1f  kernels %7.1f  fade %5.1f (once a level: %5.1f)  tables (once per millisecond pair) %5.1f  BitBlt %5.1f  set-up %5.1f (frame bitmap %5.1f, the host'"'"'s pictures the rest)  rest %5.1f\n",
+        s, whole / 1000, kernels / 1000, fade / 20000, fade / 1000, tables / 1000, blt / 1000, setup / 1000, bitmap / 1000, (whole - kernels - fade / 20 - blt - setup) / 1000
     }
     print "whole 32-bit Effect frames per second at 640 x 480" (earlier != "" ? "; earlier build, now:" : ":")
     for (f = 1; f <= 3; ++f) {

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     figures.push_back({Name((std::string("wine_") + f.name + "_kernels").c_str(), width, height),
                        [&timing, family] { RunTimedKernels(family, &timing); }, 1, 0});
   }
+  figures.push_back({Name("wine_sse2_fade", width, height), [&timing] { RunTimedSse2Fade(&timing); }, 1, 0});
   figures.push_back({Name("wine_frame_copy", width, height),
                      [&] {
                        memcpy(copy.data(), timing.newPicture.data(), copy.size());
