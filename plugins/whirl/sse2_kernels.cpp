@@ -20,8 +20,8 @@
 // their test are written as 12 contiguous bytes.
 //
 // A byte's fade depends on nothing but the two picture bytes at its place,
-// so both pictures are first faded into one, in order and 16 bytes at a
-// time (FadePicturesSse2); the scattered reads of the walk then take one
+// so both pictures are first faded into one, in order, a vector at a time
+// (FadePicturesSse2); the scattered reads of the walk then take one
 // word per pixel from it instead of two words and their arithmetic.
 
 namespace {
@@ -48,8 +48,7 @@ SSE2_INLINE __m128i JoinSse2(__m128i a, __m128i b, __m128i c, __m128i d) {
 
 // Each byte: floor(n q / 256) + floor(o (256 - q) / 256), as the weight
 // tables give it: (n << 8) times q, high half, for the even and the odd
-// bytes of each 16-bit lane apart. Shifts and masks put the bytes in place,
-// not unpacking: the processor has more units for them.
+// bytes of each 16-bit lane apart, put in place by shifts and masks.
 SSE2_INLINE __m128i FadeSse2(__m128i n, __m128i o, __m128i newLevel, __m128i oldLevel) {
   const __m128i oddBytes = _mm_set1_epi16((int16_t)0xFF00);
   const __m128i even = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(n, 8), newLevel),

@@ -17,7 +17,7 @@ WhirlGeometry Geometry;
 MmxConstants Mmx;
 uint8_t* DistanceMap;
 uint8_t* FadeBuffer;
-int32_t FadedLevel = -1;
+int32_t FadedLevel;  // set by every Effect before its first frame
 uint32_t SquareTable[kSquareTableSize];
 FrameTables Tables;
 
